@@ -1,0 +1,442 @@
+// Image buffers and their files. This is the only source file that talks to DevIL.
+#include "core/image.h"
+
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/status.h"
+
+namespace vorn {
+
+namespace {
+
+int liveImages = 0;
+
+void countImageIn() {
+  if (liveImages++ == 0) ilInit();
+}
+
+void countImageOut() {
+  if (--liveImages == 0) ilShutDown();
+}
+
+std::uint8_t bytesFor(std::uint8_t bitsPerPixel) {
+  return bitsPerPixel < 8 ? 1 : static_cast<std::uint8_t>(bitsPerPixel / 8);
+}
+
+// Takes DevIL's first pending error and drains the rest, so no error outlives the call.
+ILenum takeDevilError() {
+  const ILenum first = ilGetError();
+  while (ilGetError() != IL_NO_ERROR) {
+  }
+  return first;
+}
+
+// One fresh DevIL image name, bound for the lifetime of the object and deleted on every path.
+class BoundDevilImage {
+ public:
+  BoundDevilImage() {
+    ilGenImages(1, &name_);
+    ilBindImage(name_);
+  }
+  ~BoundDevilImage() { ilDeleteImages(1, &name_); }
+  BoundDevilImage(const BoundDevilImage&) = delete;
+  BoundDevilImage& operator=(const BoundDevilImage&) = delete;
+
+ private:
+  ILuint name_ = 0;
+};
+
+// Fills `palette` (entries of entrySize bytes, cleared) from DevIL's palette of type `type`.
+void copyPalette(std::uint8_t* palette, std::uint32_t entrySize, ILint type, ILint colours,
+                 const std::uint8_t* source) {
+  if (type == IL_PAL_NONE) {
+    for (int i = 0; i < 256; ++i) std::memset(palette + i * entrySize, i, 3);
+    return;
+  }
+  if (source == nullptr) return;
+  for (ILint i = 0; i < colours; ++i) {
+    std::uint8_t* out = palette + i * entrySize;
+    switch (type) {
+      case IL_PAL_RGB24: std::memcpy(out, source + i * 3, 3); break;
+      case IL_PAL_RGB32: std::memcpy(out, source + i * 4, 3); break;
+      case IL_PAL_RGBA32: std::memcpy(out, source + i * 4, 4); break;
+      case IL_PAL_BGR24:
+        out[0] = source[i * 3 + 2], out[1] = source[i * 3 + 1], out[2] = source[i * 3];
+        break;
+      case IL_PAL_BGR32:
+        out[0] = source[i * 4 + 2], out[1] = source[i * 4 + 1], out[2] = source[i * 4];
+        break;
+      case IL_PAL_BGRA32:
+        out[0] = source[i * 4 + 2], out[1] = source[i * 4 + 1], out[2] = source[i * 4];
+        out[3] = source[i * 4 + 3];
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+int liveImageCount() { return liveImages; }
+
+Image::Image(std::uint32_t width, std::uint32_t height, std::uint8_t bitsPerPixel) {
+  countImageIn();
+  if (width == 0 || height == 0) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return;
+  }
+  allocate(width, height, bitsPerPixel,
+           std::unique_ptr<std::uint8_t[]>(
+               new std::uint8_t[std::size_t(width) * height * bytesFor(bitsPerPixel)]));
+}
+
+Image::Image(std::uint32_t width, std::uint32_t height, std::uint8_t bitsPerPixel,
+             std::uint8_t* buffer, bool copy) {
+  countImageIn();
+  if (width == 0 || height == 0) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    if (!copy) delete[] buffer;
+    return;
+  }
+  std::unique_ptr<std::uint8_t[]> pixelBuffer;
+  if (copy) {
+    const std::size_t size = std::size_t(width) * height * bytesFor(bitsPerPixel);
+    pixelBuffer.reset(new std::uint8_t[size]);
+    std::memcpy(pixelBuffer.get(), buffer, size);
+  } else {
+    pixelBuffer.reset(buffer);
+  }
+  allocate(width, height, bitsPerPixel, std::move(pixelBuffer));
+}
+
+Image::Image(std::uint32_t width, std::uint32_t height, std::uint8_t bitsPerPixel,
+             std::unique_ptr<std::uint8_t[]> buffer)
+    : Image(width, height, bitsPerPixel, buffer.release(), false) {}
+
+Image::Image(const Image& other) {
+  countImageIn();
+  copyFrom(other);
+}
+
+Image::Image(Image&& other) noexcept
+    : width(other.width),
+      height(other.height),
+      bitsPerPixel(other.bitsPerPixel),
+      bytesPerPixel(other.bytesPerPixel),
+      pixels(std::move(other.pixels)),
+      rows(std::move(other.rows)),
+      paletteHasAlpha(other.paletteHasAlpha),
+      palette(std::move(other.palette)) {
+  countImageIn();
+  other.width = other.height = 0;
+  other.bitsPerPixel = other.bytesPerPixel = 0;
+  other.paletteHasAlpha = false;
+}
+
+Image& Image::operator=(const Image& other) {
+  if (this != &other) copyFrom(other);
+  return *this;
+}
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this != &other) {
+    width = other.width;
+    height = other.height;
+    bitsPerPixel = other.bitsPerPixel;
+    bytesPerPixel = other.bytesPerPixel;
+    pixels = std::move(other.pixels);
+    rows = std::move(other.rows);
+    paletteHasAlpha = other.paletteHasAlpha;
+    palette = std::move(other.palette);
+    other.width = other.height = 0;
+    other.bitsPerPixel = other.bytesPerPixel = 0;
+    other.paletteHasAlpha = false;
+  }
+  return *this;
+}
+
+Image::~Image() {
+  pixels.reset();
+  rows.reset();
+  palette.reset();
+  countImageOut();
+}
+
+void Image::allocate(std::uint32_t newWidth, std::uint32_t newHeight, std::uint8_t newBits,
+                     std::unique_ptr<std::uint8_t[]> buffer) {
+  width = newWidth;
+  height = newHeight;
+  bitsPerPixel = newBits;
+  bytesPerPixel = bytesFor(newBits);
+  pixels = std::move(buffer);
+  rebuildRows();
+  paletteHasAlpha = false;
+  palette.reset();
+  if (bitsPerPixel <= 8) setGrayRamp();
+}
+
+void Image::rebuildRows() {
+  rows.reset(new std::uint8_t*[height]);
+  const std::size_t stride = std::size_t(bytesPerPixel) * width;
+  for (std::uint32_t y = 0; y < height; ++y) rows[y] = pixels.get() + y * stride;
+}
+
+void Image::setGrayRamp() {
+  const std::uint32_t entries = 1u << bitsPerPixel;
+  palette.reset(new std::uint8_t[entries * 3]);
+  paletteHasAlpha = false;
+  // Entry i = i x 255 / (entries - 1); a one-entry palette (0 bits) is black.
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::uint8_t level = entries > 1 ? static_cast<std::uint8_t>(i * 255 / (entries - 1)) : 0;
+    std::memset(palette.get() + i * 3, level, 3);
+  }
+}
+
+void Image::copyFrom(const Image& other) {
+  width = other.width;
+  height = other.height;
+  bitsPerPixel = other.bitsPerPixel;
+  bytesPerPixel = other.bytesPerPixel;
+  paletteHasAlpha = other.paletteHasAlpha;
+  if (other.pixels == nullptr) {
+    pixels.reset();
+    rows.reset();
+    palette.reset();
+    return;
+  }
+  pixels.reset(new std::uint8_t[other.pixelBytes()]);
+  std::memcpy(pixels.get(), other.pixels.get(), other.pixelBytes());
+  rebuildRows();
+  palette.reset();
+  if (bytesPerPixel == 1 && other.palette != nullptr) {
+    const std::size_t size = std::size_t(paletteEntries()) * paletteEntrySize();
+    palette.reset(new std::uint8_t[size]);
+    std::memcpy(palette.get(), other.palette.get(), size);
+  }
+}
+
+bool Image::loadImage(const char* path) {
+  if (path == nullptr) {
+    setStatus(STATUS_READ_ERROR);
+    return false;
+  }
+  BoundDevilImage devilImage;
+  ilEnable(IL_ORIGIN_SET);
+  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+
+  if (!ilLoadImage(path)) {
+    const ILenum error = takeDevilError();
+    setStatus(error == IL_COULD_NOT_OPEN_FILE || error == IL_FILE_READ_ERROR ? STATUS_READ_ERROR
+                                                                              : STATUS_BAD_FORMAT);
+    return false;
+  }
+  if (ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
+    setStatus(STATUS_BAD_FORMAT);
+    return false;
+  }
+  const ILint newWidth = ilGetInteger(IL_IMAGE_WIDTH);
+  const ILint newHeight = ilGetInteger(IL_IMAGE_HEIGHT);
+  const ILint bits = ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
+  const ILint bytes = bits < 8 ? 1 : bits / 8;
+  if (newWidth <= 0 || newHeight <= 0 || (bytes != 1 && bytes != 3 && bytes != 4)) {
+    setStatus(STATUS_BAD_FORMAT);
+    return false;
+  }
+
+  const std::size_t size = std::size_t(newWidth) * std::size_t(newHeight) * std::size_t(bytes);
+  std::unique_ptr<std::uint8_t[]> newPixels;
+  std::unique_ptr<std::uint8_t[]> newPalette;
+  bool newPaletteHasAlpha = false;
+  std::uint8_t newBits = static_cast<std::uint8_t>(bits);
+
+  if (bytes == 3 || bytes == 4) {
+    if (!ilConvertImage(bytes == 3 ? IL_RGB : IL_RGBA, IL_UNSIGNED_BYTE)) {
+      takeDevilError();
+      setStatus(STATUS_BAD_FORMAT);
+      return false;
+    }
+    newBits = bytes == 3 ? 24 : 32;
+  } else {
+    const ILint type = ilGetInteger(IL_PALETTE_TYPE);
+    const ILint colours = type == IL_PAL_NONE ? 256 : ilGetInteger(IL_PALETTE_NUM_COLS);
+    std::uint32_t entries = 1;
+    newBits = 0;
+    while (entries < std::uint32_t(std::max(colours, 1))) entries <<= 1, ++newBits;
+    if (newBits > 8) {
+      setStatus(STATUS_BAD_FORMAT);
+      return false;
+    }
+    newPaletteHasAlpha = type == IL_PAL_RGBA32 || type == IL_PAL_BGRA32;
+    const std::uint32_t entrySize = newPaletteHasAlpha ? 4 : 3;
+    newPalette.reset(new std::uint8_t[entries * entrySize]());
+    copyPalette(newPalette.get(), entrySize, type, colours, ilGetPalette());
+  }
+
+  const ILubyte* data = ilGetData();
+  if (data == nullptr) {
+    takeDevilError();
+    setStatus(STATUS_BAD_FORMAT);
+    return false;
+  }
+  newPixels.reset(new std::uint8_t[size]);
+  std::memcpy(newPixels.get(), data, size);
+
+  // Only now is the old content given up.
+  width = static_cast<std::uint32_t>(newWidth);
+  height = static_cast<std::uint32_t>(newHeight);
+  bitsPerPixel = newBits;
+  bytesPerPixel = static_cast<std::uint8_t>(bytes);
+  pixels = std::move(newPixels);
+  rebuildRows();
+  paletteHasAlpha = newPaletteHasAlpha;
+  palette = std::move(newPalette);
+  return true;
+}
+
+bool Image::saveImage(const char* path) const {
+  ILenum format;
+  switch (bytesPerPixel) {
+    case 1: format = IL_COLOUR_INDEX; break;
+    case 3: format = IL_RGB; break;
+    case 4: format = IL_RGBA; break;
+    default: setStatus(STATUS_BAD_FORMAT); return false;
+  }
+  if (pixels == nullptr || path == nullptr) {
+    setStatus(STATUS_INVALID_OPERATION);
+    return false;
+  }
+  BoundDevilImage devilImage;
+  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+  ilEnable(IL_ORIGIN_SET);
+  if (!ilTexImage(width, height, 1, bytesPerPixel, format, IL_UNSIGNED_BYTE, pixels.get())) {
+    takeDevilError();
+    setStatus(STATUS_INVALID_OPERATION);
+    return false;
+  }
+  // ilTexImage marks the new image as lower-left whatever the origin setting says; row 0 of
+  // this image is the top row, so say so, or the file would come out upside down.
+  ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+
+  if (bytesPerPixel == 1) {
+    const std::uint32_t entrySize = paletteEntrySize();
+    std::uint32_t entries = paletteEntries();
+    // A stray index beyond the palette must not make the encoder read past it: such pixels
+    // get black entries, as they show everywhere else.
+    const std::uint8_t largest = *std::max_element(pixels.get(), pixels.get() + pixelBytes());
+    if (largest >= entries) entries = 256;
+    std::vector<std::uint8_t> padded(std::size_t(entries) * entrySize, 0);
+    std::memcpy(padded.data(), palette.get(), std::size_t(paletteEntries()) * entrySize);
+    ilRegisterPal(padded.data(), static_cast<ILuint>(padded.size()),
+                  paletteHasAlpha ? IL_PAL_RGBA32 : IL_PAL_RGB24);
+    ilEnable(IL_CONV_PAL);
+  }
+
+  ilEnable(IL_FILE_OVERWRITE);
+  if (!ilSaveImage(path)) {
+    takeDevilError();
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  return true;
+}
+
+void Image::convertToRgb24() {
+  if (bitsPerPixel == 24 || pixels == nullptr) return;
+  const std::size_t count = std::size_t(width) * height;
+  std::unique_ptr<std::uint8_t[]> rgb(new std::uint8_t[count * 3]);
+  const std::uint8_t* in = pixels.get();
+  std::uint8_t* out = rgb.get();
+  if (bytesPerPixel == 4) {
+    for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) {
+      out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
+  } else if (bytesPerPixel == 1) {
+    // Index bytes beyond the palette show as black rather than reading past it.
+    const std::uint32_t entrySize = paletteEntrySize();
+    const std::uint32_t entries = paletteEntries();
+    std::uint8_t lookup[256][3] = {};
+    for (std::uint32_t i = 0; i < entries && i < 256; ++i) {
+      std::memcpy(lookup[i], palette.get() + i * entrySize, 3);
+    }
+    for (std::size_t i = 0; i < count; ++i, out += 3) std::memcpy(out, lookup[in[i]], 3);
+  } else {
+    return;
+  }
+  pixels = std::move(rgb);
+  bitsPerPixel = 24;
+  bytesPerPixel = 3;
+  rebuildRows();
+  paletteHasAlpha = false;
+  palette.reset();
+}
+
+bool Image::setFromFloats(const float* values, float high, float low) {
+  if (high < low || values == nullptr) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::size_t count = std::size_t(width) * height;
+  if (high == 0.0f && low == 0.0f) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (values[i] < low) {
+        low = values[i];
+      } else if (values[i] > high) {
+        high = values[i];
+      }
+    }
+  }
+  std::uint8_t* out = pixels.get();
+  if (high == low) {
+    std::memset(out, 0, count);
+  } else {
+    const float scale = 1.0f / (high - low);
+    for (std::size_t i = 0; i < count; ++i) {
+      double level = std::floor(double(values[i] - low) * scale * 255.0);
+      if (!(std::fabs(level) < 9.0e18)) level = 0.0;  // NaN or beyond any integer
+      // Truncated to 8 bits, as the byte store of an integer does.
+      out[i] = static_cast<std::uint8_t>(static_cast<std::int64_t>(level) & 0xFF);
+    }
+  }
+  bitsPerPixel = 8;
+  bytesPerPixel = 1;
+  setGrayRamp();
+  return true;
+}
+
+bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg) {
+  if (image.bitsPerPixel != 24 || image.pixels == nullptr) {
+    setStatus(STATUS_BAD_FORMAT);
+    return false;
+  }
+  BoundDevilImage devilImage;
+  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+  ilEnable(IL_ORIGIN_SET);
+  if (!ilTexImage(image.width, image.height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, image.pixels.get())) {
+    takeDevilError();
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+  // A dry run gives the size the encoder needs; the second run writes into a buffer of it.
+  const ILuint needed = ilSaveL(IL_JPG, nullptr, 0);
+  if (needed == 0) {
+    takeDevilError();
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  jpeg.assign(needed, 0);
+  const ILuint written = ilSaveL(IL_JPG, jpeg.data(), needed);
+  if (takeDevilError() != IL_NO_ERROR || written == 0 || written > needed) {
+    jpeg.clear();
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  jpeg.resize(written);
+  return true;
+}
+
+}  // namespace vorn

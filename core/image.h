@@ -1,0 +1,69 @@
+// Image: the one raster type of the system (24-bit RGB, 32-bit RGBA, or one byte per pixel
+// indexing a palette), top row first, read and written through DevIL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vorn {
+
+class Image {
+ public:
+  // Uninitialised pixels, the row table, and the gray-ramp palette when bitsPerPixel <= 8.
+  // A zero width or height sets status 5 and leaves the image without buffers.
+  Image(std::uint32_t width, std::uint32_t height, std::uint8_t bitsPerPixel);
+  // The pixels are `buffer`: copied when `copy` is true; otherwise the image takes over the
+  // buffer, which must come from new[] and hold width x height x bytesPerPixel bytes.
+  Image(std::uint32_t width, std::uint32_t height, std::uint8_t bitsPerPixel, std::uint8_t* buffer,
+        bool copy);
+  Image(std::uint32_t width, std::uint32_t height, std::uint8_t bitsPerPixel,
+        std::unique_ptr<std::uint8_t[]> buffer);
+  Image(const Image& other);
+  Image(Image&& other) noexcept;
+  Image& operator=(const Image& other);
+  Image& operator=(Image&& other) noexcept;
+  ~Image();
+
+  // Replaces the whole content by the file's; on failure (status 10 or 15) keeps it as it was.
+  bool loadImage(const char* path);
+  // Writes the image in the format DevIL picks from the extension; status 6, 11 or 15.
+  bool saveImage(const char* path) const;
+  // Turns the image into 24-bit RGB in place.
+  void convertToRgb24();
+  // Writes values scaled to 0..255 into this 8-bit one-byte image and gives it the gray ramp.
+  // Both bounds 0: the range is taken from the data (always containing 0). high < low: status 5.
+  bool setFromFloats(const float* values, float high, float low);
+
+  // Bytes of one palette entry (3 or 4) and the number of entries (2^bitsPerPixel).
+  std::uint32_t paletteEntrySize() const { return paletteHasAlpha ? 4u : 3u; }
+  std::uint32_t paletteEntries() const { return bytesPerPixel == 1 ? 1u << bitsPerPixel : 0u; }
+  std::size_t pixelBytes() const { return std::size_t(width) * height * bytesPerPixel; }
+  bool empty() const { return pixels == nullptr; }
+
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t bitsPerPixel = 0;
+  std::uint8_t bytesPerPixel = 0;
+  std::unique_ptr<std::uint8_t[]> pixels;
+  std::unique_ptr<std::uint8_t*[]> rows;
+  bool paletteHasAlpha = false;
+  std::unique_ptr<std::uint8_t[]> palette;
+
+ private:
+  void allocate(std::uint32_t width, std::uint32_t height, std::uint8_t bitsPerPixel,
+                std::unique_ptr<std::uint8_t[]> buffer);
+  void rebuildRows();
+  void setGrayRamp();
+  void copyFrom(const Image& other);
+};
+
+// Number of Image objects alive; DevIL runs while it is above zero.
+int liveImageCount();
+
+// Encodes a 24-bit image as a complete JPEG file in memory with the encoder's default settings;
+// a decoder that reads rows top first gets the image's rows back in their order.
+// False with status 11 when the encoder refuses, status 15 for a depth other than 24 bits.
+bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg);
+
+}  // namespace vorn

@@ -1,0 +1,149 @@
+// Gray conversion, halving and the float copy of the working image.
+#include "pipeline/image_preparation.h"
+
+#include <array>
+#include <cmath>
+
+#include "core/status.h"
+
+namespace vorn {
+
+namespace {
+
+// The three weights are single-precision constants. Each is an exact multiple of 2^-27, so
+// R, G and B times their weight, and their sum, are exact integers in units of 2^-27 (below
+// 2^36): a table lookup per channel and one shift give exactly floor() of the exact sum.
+constexpr int WEIGHT_SHIFT = 27;
+
+constexpr std::uint64_t weightUnits(float weight) {
+  return static_cast<std::uint64_t>(double(weight) * double(1u << WEIGHT_SHIFT));
+}
+
+struct GrayTables {
+  std::array<std::uint64_t, 256> red, green, blue;
+  constexpr GrayTables() : red(), green(), blue() {
+    for (std::uint64_t v = 0; v < 256; ++v) {
+      red[v] = v * weightUnits(0.299f);
+      green[v] = v * weightUnits(0.587f);
+      blue[v] = v * weightUnits(0.114f);
+    }
+  }
+};
+
+constexpr GrayTables grayTables;
+static_assert(double(weightUnits(0.299f)) == double(0.299f) * (1u << WEIGHT_SHIFT));
+static_assert(double(weightUnits(0.587f)) == double(0.587f) * (1u << WEIGHT_SHIFT));
+static_assert(double(weightUnits(0.114f)) == double(0.114f) * (1u << WEIGHT_SHIFT));
+
+template <int Channels>
+void grayPixels(std::uint8_t* gray, const std::uint8_t* pixels, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i, pixels += Channels) {
+    const std::uint64_t sum =
+        grayTables.red[pixels[0]] + grayTables.green[pixels[1]] + grayTables.blue[pixels[2]];
+    gray[i] = static_cast<std::uint8_t>(sum >> WEIGHT_SHIFT);
+  }
+}
+
+// One pass over the source; Channels values per pixel, each channel halved by itself.
+template <int Channels>
+void halvePixels(std::uint8_t* out, const std::uint8_t* in, std::uint32_t width,
+                 std::uint32_t height) {
+  const std::uint32_t outWidth = (width + 1) / 2;
+  const std::size_t stride = std::size_t(width) * Channels;
+  const std::uint32_t fullColumns = width / 2;
+  for (std::uint32_t y = 0; y + 1 < height; y += 2) {
+    const std::uint8_t* top = in + y * stride;
+    const std::uint8_t* bottom = top + stride;
+    std::uint8_t* row = out + std::size_t(y / 2) * outWidth * Channels;
+    for (std::uint32_t x = 0; x < fullColumns; ++x) {
+      for (int c = 0; c < Channels; ++c) {
+        const unsigned sum = top[2 * x * Channels + c] + top[(2 * x + 1) * Channels + c] +
+                             bottom[2 * x * Channels + c] + bottom[(2 * x + 1) * Channels + c];
+        row[x * Channels + c] = static_cast<std::uint8_t>(sum >> 2);
+      }
+    }
+    if (width & 1) {
+      const std::uint32_t x = width - 1;
+      for (int c = 0; c < Channels; ++c) {
+        row[fullColumns * Channels + c] =
+            static_cast<std::uint8_t>((top[x * Channels + c] + bottom[x * Channels + c]) >> 1);
+      }
+    }
+  }
+  if (height & 1) {
+    const std::uint8_t* last = in + std::size_t(height - 1) * stride;
+    std::uint8_t* row = out + std::size_t(height / 2) * outWidth * Channels;
+    for (std::uint32_t x = 0; x < fullColumns; ++x) {
+      for (int c = 0; c < Channels; ++c) {
+        row[x * Channels + c] = static_cast<std::uint8_t>(
+            (last[2 * x * Channels + c] + last[(2 * x + 1) * Channels + c]) >> 1);
+      }
+    }
+    if (width & 1) {
+      for (int c = 0; c < Channels; ++c) {
+        row[fullColumns * Channels + c] = last[(width - 1) * Channels + c];
+      }
+    }
+  }
+}
+
+template <int Channels>
+bool halve(std::unique_ptr<std::uint8_t[]>& output, std::uint32_t& outWidth,
+           std::uint32_t& outHeight, const std::uint8_t* input, std::uint32_t width,
+           std::uint32_t height) {
+  if (input == nullptr || width == 0 || height == 0) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::uint32_t newWidth = (width + 1) / 2;
+  const std::uint32_t newHeight = (height + 1) / 2;
+  std::unique_ptr<std::uint8_t[]> halved(new std::uint8_t[std::size_t(newWidth) * newHeight *
+                                                          Channels]);
+  halvePixels<Channels>(halved.get(), input, width, height);
+  output = std::move(halved);
+  outWidth = newWidth;
+  outHeight = newHeight;
+  return true;
+}
+
+}  // namespace
+
+bool convertToGray(std::uint8_t* gray, const std::uint8_t* pixels, std::uint32_t width,
+                   std::uint32_t height, std::uint32_t bitsPerPixel) {
+  if (gray == nullptr || pixels == nullptr || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::size_t count = std::size_t(width) * height;
+  if (bitsPerPixel == 24) {
+    grayPixels<3>(gray, pixels, count);
+  } else {
+    grayPixels<4>(gray, pixels, count);
+  }
+  return true;
+}
+
+bool halveGray(std::unique_ptr<std::uint8_t[]>& output, std::uint32_t& outWidth,
+               std::uint32_t& outHeight, const std::uint8_t* input, std::uint32_t width,
+               std::uint32_t height) {
+  return halve<1>(output, outWidth, outHeight, input, width, height);
+}
+
+bool halveColour(std::unique_ptr<std::uint8_t[]>& output, std::uint32_t& outWidth,
+                 std::uint32_t& outHeight, const std::uint8_t* input, std::uint32_t width,
+                 std::uint32_t height) {
+  return halve<3>(output, outWidth, outHeight, input, width, height);
+}
+
+bool bytesToFloats(float* output, const std::uint8_t* gray, std::uint32_t width,
+                   std::uint32_t height) {
+  if (output == nullptr || gray == nullptr || width == 0 || height == 0) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::size_t count = std::size_t(width) * height;
+  for (std::size_t i = 0; i < count; ++i) output[i] = float(gray[i]);
+  return true;
+}
+
+}  // namespace vorn
