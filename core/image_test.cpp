@@ -1,0 +1,289 @@
+#include "core/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/status.h"
+#include "testing/file_fixtures.h"
+#include "testing/image_fixtures.h"
+#include "testing/temp_dir.h"
+
+namespace vorn {
+namespace {
+
+using testing::BmpColour;
+using testing::TempDir;
+
+// Distinct corners show the row order and the channel order at once.
+std::uint32_t cornerColours(std::uint32_t x, std::uint32_t y) {
+  if (x == 0 && y == 0) return 0xFF0000;
+  if (x == 4 && y == 0) return 0x00FF00;
+  if (x == 0 && y == 2) return 0x0000FF;
+  return (x * 40) << 16 | (y * 90) << 8 | 0x33;
+}
+
+std::uint32_t pixelAt(const Image& image, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = image.rows[y] + x * image.bytesPerPixel;
+  return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
+class ImageFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ImageFiles, SavedRgbComesBackTopRowFirstInRgbOrder) {
+  TempDir dir;
+  const Image original = testing::makeRgbImage(5, 3, cornerColours);
+  const std::string path = dir.file(std::string("picture.") + GetParam());
+  ASSERT_TRUE(original.saveImage(path.c_str()));
+
+  Image loaded(1, 1, 24);
+  ASSERT_TRUE(loaded.loadImage(path.c_str())) << takeStatus();
+  ASSERT_EQ(loaded.width, 5u);
+  ASSERT_EQ(loaded.height, 3u);
+  EXPECT_EQ(loaded.bitsPerPixel, 24);
+  EXPECT_EQ(loaded.palette, nullptr);
+  for (std::uint32_t y = 0; y < 3; ++y) {
+    for (std::uint32_t x = 0; x < 5; ++x) EXPECT_EQ(pixelAt(loaded, x, y), cornerColours(x, y));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LosslessFormats, ImageFiles, ::testing::Values("bmp", "tga", "png"));
+
+TEST(Image, PaletteFilesGiveThePowerOfTwoAboveTheirColourCount) {
+  struct Case {
+    int bits;
+    std::size_t colours;
+    int expectedBits;
+  };
+  for (const Case c : {Case{8, 1, 0}, Case{4, 16, 4}, Case{8, 256, 8}, Case{8, 5, 3}}) {
+    SCOPED_TRACE(c.colours);
+    std::vector<BmpColour> palette;
+    for (std::size_t i = 0; i < c.colours; ++i) {
+      palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+    }
+    std::vector<std::uint8_t> indices(4 * 2);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = std::uint8_t(i % c.colours);
+    TempDir dir;
+    const std::string path = dir.file("palette.bmp");
+    testing::writeFileBytes(path, testing::makePaletteBmp(4, 2, c.bits, palette, indices));
+
+    Image image(1, 1, 24);
+    ASSERT_TRUE(image.loadImage(path.c_str())) << takeStatus();
+    EXPECT_EQ(image.bitsPerPixel, c.expectedBits);
+    EXPECT_EQ(image.bytesPerPixel, 1);
+    EXPECT_FALSE(image.paletteHasAlpha);
+    EXPECT_EQ(image.paletteEntries(), 1u << c.expectedBits);
+    EXPECT_EQ(0, std::memcmp(image.pixels.get(), indices.data(), indices.size()));
+    for (std::size_t i = 0; i < c.colours; ++i) {
+      const std::uint8_t* entry = image.palette.get() + 3 * i;
+      EXPECT_EQ(entry[0], palette[i].r);
+      EXPECT_EQ(entry[1], palette[i].g);
+      EXPECT_EQ(entry[2], palette[i].b);
+    }
+    // Entries beyond the file's colours are black.
+    for (std::size_t i = c.colours; i < image.paletteEntries(); ++i) {
+      EXPECT_EQ(image.palette[3 * i] | image.palette[3 * i + 1] | image.palette[3 * i + 2], 0);
+    }
+  }
+}
+
+TEST(Image, StrayIndexBeyondThePaletteShowsBlackAndSavesSafely) {
+  const std::vector<BmpColour> palette(16, BmpColour{10, 20, 30});
+  TempDir dir;
+  const std::string path = dir.file("stray.bmp");
+  testing::writeFileBytes(path, testing::makePaletteBmp(2, 1, 8, palette, {3, 200}));
+  Image image(1, 1, 24);
+  ASSERT_TRUE(image.loadImage(path.c_str()));
+  ASSERT_EQ(image.bitsPerPixel, 4);
+  ASSERT_EQ(image.pixels[1], 200);
+
+  Image copy = image;
+  ASSERT_TRUE(copy.saveImage(dir.file("copy.png").c_str())) << takeStatus();
+  copy.convertToRgb24();
+  EXPECT_EQ(pixelAt(copy, 0, 0), 0x0A141Eu);
+  EXPECT_EQ(pixelAt(copy, 1, 0), 0u);
+}
+
+TEST(Image, GrayFileLoadsAsEightBitsWithTheGrayRamp) {
+  TempDir dir;
+  const std::string path = dir.file("gray.png");
+  testing::writeFileBytes(path, testing::makePng(3, 2, 0, 8, {0, 100, 255, 7, 8, 9}));
+  Image image(1, 1, 24);
+  ASSERT_TRUE(image.loadImage(path.c_str())) << takeStatus();
+  EXPECT_EQ(image.bitsPerPixel, 8);
+  EXPECT_EQ(image.rows[0][1], 100);
+  EXPECT_EQ(image.rows[1][2], 9);
+  for (int i : {0, 77, 255}) EXPECT_EQ(image.palette[3 * i + 2], i);
+}
+
+TEST(Image, RefusedFilesKeepThePreviousContent) {
+  TempDir dir;
+  // Damaged files may fail as unreadable or as a bad format, whichever the decoder sees first.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool eitherFailure;
+  };
+  const std::string png = testing::makePng(4, 4, 2, 8, std::vector<std::uint8_t>(48, 9));
+  const std::vector<Case> cases = {
+      {"gray-alpha.png", testing::makePng(2, 2, 4, 8, {1, 2, 3, 4, 5, 6, 7, 8}), false},
+      {"sixteen-bit.png", testing::makePng(1, 1, 2, 16, {0, 1, 0, 2, 0, 3}), false},
+      {"text.png", "this is not an image at all", false},
+      {"truncated.png", png.substr(0, png.size() / 2), true},
+      {"empty.bmp", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    testing::writeFileBytes(path, c.bytes);
+    Image image = testing::makeRgbImage(2, 1, [](auto x, auto) { return x ? 0x123456u : 0u; });
+    EXPECT_FALSE(image.loadImage(path.c_str()));
+    const StatusCode status = takeStatus();
+    if (c.eitherFailure) {
+      EXPECT_TRUE(status == STATUS_BAD_FORMAT || status == STATUS_READ_ERROR) << status;
+    } else {
+      EXPECT_EQ(status, STATUS_BAD_FORMAT);
+    }
+    ASSERT_EQ(image.width, 2u);
+    EXPECT_EQ(image.bitsPerPixel, 24);
+    EXPECT_EQ(pixelAt(image, 1, 0), 0x123456u);
+  }
+  Image image(1, 1, 24);
+  EXPECT_FALSE(image.loadImage(dir.file("missing.png").c_str()));
+  EXPECT_EQ(takeStatus(), STATUS_READ_ERROR);
+}
+
+TEST(Image, SavesOnePaletteImageWithItsColours) {
+  Image image(2, 2, 2);  // four-entry gray ramp: 0, 85, 170, 255
+  image.palette[3 * 3 + 0] = 200;  // make entry 3 a colour
+  for (int i = 0; i < 4; ++i) image.pixels[i] = std::uint8_t(i);
+  TempDir dir;
+  const std::string path = dir.file("indexed.png");
+  ASSERT_TRUE(image.saveImage(path.c_str())) << takeStatus();
+  Image loaded(1, 1, 24);
+  ASSERT_TRUE(loaded.loadImage(path.c_str()));
+  loaded.convertToRgb24();
+  EXPECT_EQ(pixelAt(loaded, 0, 0), 0u);
+  EXPECT_EQ(pixelAt(loaded, 1, 0), 0x555555u);
+  EXPECT_EQ(pixelAt(loaded, 0, 1), 0xAAAAAAu);
+  EXPECT_EQ(pixelAt(loaded, 1, 1), 0xC8FFFFu);
+}
+
+TEST(Image, SavingReplacesAnExistingFileAndRefusesOddDepths) {
+  TempDir dir;
+  const std::string path = dir.file("over.bmp");
+  testing::writeFileBytes(path, "old content");
+  const Image image = testing::makeRgbImage(3, 3, [](auto, auto) { return 0xABCDEFu; });
+  ASSERT_TRUE(image.saveImage(path.c_str()));
+  Image loaded(1, 1, 24);
+  ASSERT_TRUE(loaded.loadImage(path.c_str()));
+  EXPECT_EQ(pixelAt(loaded, 2, 2), 0xABCDEFu);
+
+  Image odd(2, 2, 16);
+  EXPECT_FALSE(odd.saveImage(dir.file("odd.png").c_str()));
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+  EXPECT_FALSE(image.saveImage(dir.file("no-such-folder/x.png").c_str()));
+  EXPECT_EQ(takeStatus(), STATUS_WRITE_ERROR);
+}
+
+TEST(Image, ConstructionAndCopies) {
+  const int before = liveImageCount();
+  {
+    Image refused(0, 5, 24);
+    EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(liveImageCount(), before + 1);  // a refused image counts too
+
+    Image bits(3, 1, 1);
+    EXPECT_EQ(bits.bytesPerPixel, 1);
+    EXPECT_EQ(bits.palette[0], 0);
+    EXPECT_EQ(bits.palette[3], 255);
+
+    Image rgba(2, 2, 32);
+    EXPECT_EQ(rgba.bytesPerPixel, 4);
+    EXPECT_EQ(rgba.rows[1] - rgba.rows[0], 8);
+    EXPECT_EQ(rgba.palette, nullptr);
+
+    std::uint8_t* owned = new std::uint8_t[6]{1, 2, 3, 4, 5, 6};
+    Image adopted(2, 1, 24, owned, false);
+    EXPECT_EQ(adopted.pixels.get(), owned);
+    Image copied(2, 1, 24, owned, true);
+    EXPECT_NE(copied.pixels.get(), owned);
+    EXPECT_EQ(copied.pixels[5], 6);
+
+    Image assigned(1, 1, 8);
+    assigned = bits;
+    EXPECT_NE(assigned.pixels.get(), bits.pixels.get());
+    EXPECT_EQ(assigned.bitsPerPixel, 1);
+    EXPECT_EQ(assigned.palette[3], 255);
+  }
+  EXPECT_EQ(liveImageCount(), before);
+}
+
+TEST(Image, ConvertToRgb24FromEveryDepth) {
+  Image rgba(2, 1, 32);
+  const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::memcpy(rgba.pixels.get(), bytes, 8);
+  rgba.convertToRgb24();
+  EXPECT_EQ(rgba.bitsPerPixel, 24);
+  EXPECT_EQ(pixelAt(rgba, 1, 0), 0x050607u);
+
+  Image gray(2, 1, 8);
+  gray.pixels[0] = 9, gray.pixels[1] = 250;
+  gray.convertToRgb24();
+  EXPECT_EQ(pixelAt(gray, 1, 0), 0xFAFAFAu);
+  EXPECT_EQ(gray.palette, nullptr);
+  EXPECT_EQ(gray.rows[0] + 3, gray.pixels.get() + 3);
+}
+
+TEST(Image, SetFromFloats) {
+  Image image(4, 1, 8);
+  const float positive[4] = {2.0f, 4.0f, 8.0f, 0.0f};
+  ASSERT_TRUE(image.setFromFloats(positive, 0.0f, 0.0f));
+  // The range always contains 0, so 0 (not the smallest value, 2) is black.
+  EXPECT_EQ(image.pixels[0], 63);
+  EXPECT_EQ(image.pixels[1], 127);
+  EXPECT_EQ(image.pixels[2], 255);
+  EXPECT_EQ(image.pixels[3], 0);
+
+  const float signedValues[4] = {-10.0f, 0.0f, 10.0f, 5.0f};
+  ASSERT_TRUE(image.setFromFloats(signedValues, 0.0f, 0.0f));
+  EXPECT_EQ(image.pixels[0], 0);
+  EXPECT_EQ(image.pixels[1], 127);
+  EXPECT_EQ(image.pixels[2], 255);
+
+  const float flat[4] = {3, 3, 3, 3};
+  ASSERT_TRUE(image.setFromFloats(flat, 3.0f, 3.0f));
+  EXPECT_EQ(image.pixels[2], 0);
+
+  EXPECT_FALSE(image.setFromFloats(flat, 1.0f, 2.0f));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(image.palette[3 * 200], 200);
+}
+
+TEST(Image, JpegInMemoryDecodesBackWithItsRowsInOrder) {
+  const Image image = testing::makeRgbImage(
+      16, 8, [](auto, auto y) { return y < 4 ? 0xF0F0F0u : 0x101010u; });
+  std::vector<std::uint8_t> jpeg;
+  ASSERT_TRUE(encodeJpeg(image, jpeg));
+  ASSERT_GT(jpeg.size(), 4u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+
+  TempDir dir;
+  const std::string path = dir.file("texture.jpg");
+  testing::writeFileBytes(path, std::string(jpeg.begin(), jpeg.end()));
+  Image decoded(1, 1, 24);
+  ASSERT_TRUE(decoded.loadImage(path.c_str()));
+  ASSERT_EQ(decoded.width, 16u);
+  ASSERT_EQ(decoded.height, 8u);
+  EXPECT_GT(decoded.rows[0][0], 200);
+  EXPECT_LT(decoded.rows[7][0], 50);
+
+  Image gray(2, 2, 8);
+  EXPECT_FALSE(encodeJpeg(gray, jpeg));
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,111 @@
+#include "pipeline/image_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/status.h"
+
+namespace vorn {
+namespace {
+
+TEST(ConvertToGray, WeightsFloorAndDepths) {
+  struct Case {
+    std::uint8_t r, g, b;
+    std::uint8_t gray;
+  };
+  // floor(0.299 R + 0.587 G + 0.114 B) with the single-precision weights, whose sum is just
+  // above 1 so white stays white.
+  const Case cases[] = {{255, 255, 255, 255}, {0, 255, 0, 149}, {255, 0, 0, 76},
+                        {0, 0, 255, 29},      {0, 0, 0, 0},     {100, 100, 100, 100},
+                        {1, 1, 1, 1},         {10, 20, 30, 18}};
+  for (const Case& c : cases) {
+    const std::uint8_t rgb[3] = {c.r, c.g, c.b};
+    const std::uint8_t rgba[4] = {c.r, c.g, c.b, 77};
+    std::uint8_t gray = 0;
+    ASSERT_TRUE(convertToGray(&gray, rgb, 1, 1, 24));
+    EXPECT_EQ(gray, c.gray) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    ASSERT_TRUE(convertToGray(&gray, rgba, 1, 1, 32));
+    EXPECT_EQ(gray, c.gray);
+  }
+}
+
+TEST(ConvertToGray, MatchesTheFloatingPointFormulaOnEveryLevel) {
+  std::vector<std::uint8_t> rgb;
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 5) {
+      for (int b = 0; b < 256; b += 7) rgb.insert(rgb.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+    }
+  }
+  std::vector<std::uint8_t> gray(rgb.size() / 3);
+  ASSERT_TRUE(convertToGray(gray.data(), rgb.data(), std::uint32_t(gray.size()), 1, 24));
+  for (std::size_t i = 0; i < gray.size(); ++i) {
+    const long double sum = 0.299f * (long double)rgb[3 * i] + 0.114f * (long double)rgb[3 * i + 2] +
+                            0.587f * (long double)rgb[3 * i + 1];
+    ASSERT_EQ(gray[i], std::uint8_t(sum)) << i;
+  }
+}
+
+TEST(ConvertToGray, RefusesOtherDepths) {
+  std::uint8_t pixel[4] = {}, gray = 0;
+  for (std::uint32_t bits : {8u, 16u, 0u}) {
+    EXPECT_FALSE(convertToGray(&gray, pixel, 1, 1, bits));
+    EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  }
+}
+
+TEST(Halving, OddSidesKeepTheirLastColumnAndRow) {
+  // 5 x 3 -> 3 x 2.
+  const std::uint8_t in[15] = {10, 20, 30, 40, 50,  //
+                               11, 21, 31, 41, 51,  //
+                               12, 22, 32, 42, 52};
+  std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[1]);
+  std::uint32_t w = 0, h = 0;
+  ASSERT_TRUE(halveGray(out, w, h, in, 5, 3));
+  ASSERT_EQ(w, 3u);
+  ASSERT_EQ(h, 2u);
+  const std::uint8_t expected[6] = {(10 + 20 + 11 + 21) >> 2, (30 + 40 + 31 + 41) >> 2,
+                                    (50 + 51) >> 1,           (12 + 22) >> 1,
+                                    (32 + 42) >> 1,           52};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+
+  const std::uint8_t truncated[4] = {1, 1, 1, 0};
+  ASSERT_TRUE(halveGray(out, w, h, truncated, 2, 2));
+  EXPECT_EQ(out[0], 0);  // 3 >> 2
+
+  const std::uint8_t single = 77;
+  ASSERT_TRUE(halveGray(out, w, h, &single, 1, 1));
+  EXPECT_EQ(w, 1u);
+  EXPECT_EQ(h, 1u);
+  EXPECT_EQ(out[0], 77);
+}
+
+TEST(Halving, ColourChannelsHalveEachByItself) {
+  // 3 x 1: one pair and a lone last pixel.
+  const std::uint8_t in[9] = {10, 100, 200, 20, 101, 255, 7, 8, 9};
+  std::unique_ptr<std::uint8_t[]> out;
+  std::uint32_t w = 0, h = 0;
+  ASSERT_TRUE(halveColour(out, w, h, in, 3, 1));
+  ASSERT_EQ(w, 2u);
+  ASSERT_EQ(h, 1u);
+  const std::uint8_t expected[6] = {15, 100, 227, 7, 8, 9};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+TEST(Preparation, ArgumentChecks) {
+  std::unique_ptr<std::uint8_t[]> out;
+  std::uint32_t w = 0, h = 0;
+  const std::uint8_t pixel = 1;
+  float value = 0;
+  EXPECT_FALSE(halveGray(out, w, h, nullptr, 2, 2));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  EXPECT_FALSE(halveColour(out, w, h, &pixel, 0, 2));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  EXPECT_FALSE(bytesToFloats(&value, &pixel, 1, 0));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  ASSERT_TRUE(bytesToFloats(&value, &pixel, 1, 1));
+  EXPECT_EQ(value, 1.0f);
+}
+
+}  // namespace
+}  // namespace vorn
