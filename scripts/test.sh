@@ -25,7 +25,8 @@ run_suite() {
 
 run_suite build
 if [ "${CI:-}" = "true" ] || [ "${VORN_SANITIZE:-}" = "1" ]; then
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # Failed allocations return null, so the out-of-memory path runs as it would for real.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   run_suite build-asan -DVORN_SANITIZE=ON

@@ -1,0 +1,98 @@
+#include "tools/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::tools {
+namespace {
+
+bool parse(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
+  return parseCommandLine(arguments, line, error);
+}
+
+TEST(CommandLine, ImagesOutputAndOptions) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(parse({"a.jpg", "--set", "computingSpeed=0", "b.png", "-o", "out.vorn", "--json",
+                     "--distances", "120,10,11.5,12,13", "--show", "main_lines,textures",
+                     "--intermediate", "pics"},
+                    line, error))
+      << error;
+  EXPECT_EQ(line.images, (std::vector<std::string>{"a.jpg", "b.png"}));
+  EXPECT_EQ(line.output, "out.vorn");
+  EXPECT_TRUE(line.json);
+  EXPECT_EQ(line.settings.computingSpeed, 0);
+  EXPECT_EQ(line.settings.highLevel, 20.0f);
+  ASSERT_TRUE(line.distances.has_value());
+  EXPECT_EQ((*line.distances)[2], 11.5f);
+  EXPECT_EQ(line.show, SHOW_MAIN_LINES | SHOW_TEXTURES);
+  EXPECT_EQ(line.intermediateDir, "pics");
+
+  ASSERT_TRUE(parse({"x.jpg", "--show", "all", "--intermediate", "d"}, line, error));
+  EXPECT_EQ(line.show, 0x7FFu);
+  ASSERT_TRUE(parse({"--help"}, line, error));
+  EXPECT_TRUE(line.help);
+}
+
+TEST(CommandLine, SettingsKeepTheRangesOfTheDialogs) {
+  struct Case {
+    const char* assignment;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"edgeFilter=2", true},           {"edgeFilter=3", false},
+      {"thresholdMode=0", true},        {"thresholdMode=0.5", false},
+      {"polarHoughThreshold=0.01", true}, {"polarHoughThreshold=0.001", false},
+      {"polarHoughThreshold=1", false}, {"azimuthCells=4", true},
+      {"azimuthCells=3", false},        {"filterWindowSize=7", true},
+      {"filterWindowSize=8", false},    {"filterWindowSize=17", false},
+      {"maxTextureSize=512", true},     {"maxTextureSize=500", false},
+      {"maxTextureSize=8192", false},   {"fieldOfView=179", true},
+      {"fieldOfView=180", false},       {"infiniteVpAngle=1.57", true},
+      {"infiniteVpAngle=1.6", false},   {"maxAngleFromInfiniteVp=0", false},
+      {"angleResolution=0", true},      {"angleResolution=-1", false},
+      {"dericheAlpha=0.5", true},       {"dericheAlpha=-1", false},
+      {"highLevel=abc", false},         {"highLevel=", false},
+      {"highLevel=3", false},  // not above the default low level 5
+      {"lowLevel=0", false},            {"noSuchSetting=1", false},
+      {"computingSpeed", false},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    std::string error;
+    EXPECT_EQ(parse({"--set", c.assignment, "photo.jpg"}, line, error), c.accepted)
+        << c.assignment << ": " << error;
+    if (!c.accepted) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+TEST(CommandLine, MistakesAreReported) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {},
+      {"-o"},
+      {"photo.jpg", "--frobnicate"},
+      {"photo.jpg", "--show", "main_lines"},
+      {"photo.jpg", "--show", "nothing", "--intermediate", "d"},
+      {"photo.jpg", "--distances", "1,2,3"},
+      {"photo.jpg", "--distances", "0,2,3,4,5"},
+      {"photo.jpg", "--distances", "1,2,x,4,5"},
+  };
+  for (const auto& arguments : mistakes) {
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(parse(arguments, line, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(CommandLine, CaptionFileNames) {
+  EXPECT_EQ(fileNameFromCaption("Image 1 : Main lines after the polar Hough transform, 42 lines"),
+            "image-1-main-lines-after-the-polar-hough-transform-42-lines.png");
+  EXPECT_EQ(fileNameFromCaption("Image 2 : Background texture"), "image-2-background-texture.png");
+  EXPECT_EQ(fileNameFromCaption("../../etc"), "etc.png");
+  EXPECT_EQ(fileNameFromCaption(""), "picture.png");
+}
+
+}  // namespace
+}  // namespace vorn::tools
