@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/status.h"
 
@@ -44,6 +47,37 @@ void grayPixels(std::uint8_t* gray, const std::uint8_t* pixels, std::size_t coun
   }
 }
 
+// Output pixels [from, count) of one row pair of a gray image: the 2 x 2 block sums >> 2.
+void halveGrayBlocks(std::uint8_t* row, const std::uint8_t* top, const std::uint8_t* bottom,
+                     std::uint32_t from, std::uint32_t count) {
+  for (std::uint32_t x = from; x < count; ++x) {
+    const unsigned sum = top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1];
+    row[x] = static_cast<std::uint8_t>(sum >> 2);
+  }
+}
+
+// The same, eight output pixels at a time: even and odd bytes of both rows are widened to
+// 16-bit lanes, summed, shifted and packed back, which is exact (the sums stay below 1021).
+std::uint32_t halveGrayBlocksVector(std::uint8_t* row, const std::uint8_t* top,
+                                    const std::uint8_t* bottom, std::uint32_t count) {
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  for (; x + 8 <= count; x += 8) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 2 * x));
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_and_si128(t, lowBytes), _mm_srli_epi16(t, 8)),
+        _mm_add_epi16(_mm_and_si128(b, lowBytes), _mm_srli_epi16(b, 8)));
+    const __m128i halved = _mm_srli_epi16(sum, 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(halved, halved));
+  }
+#else
+  (void)row, (void)top, (void)bottom, (void)count;
+#endif
+  return x;
+}
+
 // One pass over the source; Channels values per pixel, each channel halved by itself.
 template <int Channels>
 void halvePixels(std::uint8_t* out, const std::uint8_t* in, std::uint32_t width,
@@ -55,7 +89,11 @@ void halvePixels(std::uint8_t* out, const std::uint8_t* in, std::uint32_t width,
     const std::uint8_t* top = in + y * stride;
     const std::uint8_t* bottom = top + stride;
     std::uint8_t* row = out + std::size_t(y / 2) * outWidth * Channels;
-    for (std::uint32_t x = 0; x < fullColumns; ++x) {
+    if constexpr (Channels == 1) {
+      const std::uint32_t done = halveGrayBlocksVector(row, top, bottom, fullColumns);
+      halveGrayBlocks(row, top, bottom, done, fullColumns);
+    }
+    for (std::uint32_t x = 0; Channels != 1 && x < fullColumns; ++x) {
       for (int c = 0; c < Channels; ++c) {
         const unsigned sum = top[2 * x * Channels + c] + top[(2 * x + 1) * Channels + c] +
                              bottom[2 * x * Channels + c] + bottom[(2 * x + 1) * Channels + c];

@@ -80,6 +80,27 @@ TEST(Halving, OddSidesKeepTheirLastColumnAndRow) {
   EXPECT_EQ(out[0], 77);
 }
 
+TEST(Halving, WideRowsMatchTheBlockFormula) {
+  // Wide enough for the eight-at-a-time path, with odd sides for the tails.
+  const std::uint32_t width = 45, height = 7;
+  std::vector<std::uint8_t> in(width * height);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = std::uint8_t((i * 97 + 13) % 256);
+  std::unique_ptr<std::uint8_t[]> out;
+  std::uint32_t w = 0, h = 0;
+  ASSERT_TRUE(halveGray(out, w, h, in.data(), width, height));
+  auto at = [&](std::uint32_t x, std::uint32_t y) {
+    return unsigned(in[std::min(y, height - 1) * width + std::min(x, width - 1)]);
+  };
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      // Clamping repeats a lone last column or row, which gives its own pair mean.
+      const unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                           at(2 * x + 1, 2 * y + 1);
+      ASSERT_EQ(out[y * w + x], sum >> 2) << x << "," << y;
+    }
+  }
+}
+
 TEST(Halving, ColourChannelsHalveEachByItself) {
   // 3 x 1: one pair and a lone last pixel.
   const std::uint8_t in[9] = {10, 100, 200, 20, 101, 255, 7, 8, 9};
