@@ -70,31 +70,28 @@ TEST(DistanceText, DecimalPointWhateverTheLocale) {
   std::setlocale(LC_NUMERIC, "C");
 }
 
-// A field in a shown window with a second field to move the focus to.
+// A field in a shown window. The focus leaves it through the event a focus change sends, so that
+// other windows on the same display cannot take the activation away in the middle of a test.
 struct DistanceFieldTest : ::testing::Test {
   QWidget window;
   DistanceField* field = new DistanceField(&window);
-  DistanceField* other = new DistanceField(&window);
   float left = -1.0f;
   int leaves = 0;
 
   void SetUp() override {
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(field);
-    layout->addWidget(other);
     field->setLeaveHandler([this](float value) {
       left = value;
       ++leaves;
     });
     window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     field->clear();
   }
-  void leave() {
-    other->setFocus();
-    QApplication::processEvents();
+  void leave(Qt::FocusReason reason = Qt::TabFocusReason) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(field, &out);
   }
 };
 
@@ -106,6 +103,9 @@ TEST_F(DistanceFieldTest, TypedValueIsStoredOnLeaving) {
   EXPECT_EQ(leaves, 1);
   EXPECT_EQ(left, 12.5f);
   EXPECT_EQ(field->text(), "12.5");
+  // A context menu borrows the focus without leaving the field.
+  leave(Qt::PopupFocusReason);
+  EXPECT_EQ(leaves, 1);
 }
 
 TEST_F(DistanceFieldTest, ASecondPointIsTakenBackAndEmptiesTheUndoHistory) {
@@ -137,9 +137,8 @@ TEST_F(DistanceFieldTest, LeavingRoundsToOneDecimalAndEmptyStoresZero) {
   leave();
   EXPECT_EQ(left, 7.3f);
   EXPECT_EQ(field->text(), "7.3");
-  field->setFocus();
   field->clear();
-  leave();
+  leave(Qt::MouseFocusReason);
   EXPECT_EQ(left, 0.0f);
   EXPECT_EQ(field->text(), "0.0");
 }
@@ -150,7 +149,6 @@ TEST_F(DistanceFieldTest, ALongOrNegativeShownValueSurvivesLeaving) {
   EXPECT_EQ(field->text(), "123456792.0");
   leave();
   EXPECT_EQ(left, 123456792.0f);
-  field->setFocus();
   field->showDistance(-5.0f);
   leave();
   EXPECT_EQ(left, -5.0f);

@@ -159,7 +159,7 @@ void PolygonsEditor::showEvent(QShowEvent* event) {
 void PolygonsEditor::accept() {
   // Enter reaches OK without the field losing its focus first: settle it as leaving would.
   for (int i = 0; i < 5; ++i) {
-    if (fields_[i]->hasFocus()) distance(copy_, i) = fields_[i]->settle();
+    if (focusWidget() == fields_[i]) distance(copy_, i) = fields_[i]->settle();
   }
   buildBox(copy_);
   QDialog::accept();
