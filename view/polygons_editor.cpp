@@ -134,7 +134,12 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
   connect(zoom_, &QSlider::valueChanged, this, [this](int position) { setZoomPosition(position); });
 }
 
-PolygonsEditor::~PolygonsEditor() = default;
+PolygonsEditor::~PolygonsEditor() {
+  // QDialog's destructor hides the dialog, which takes the focus from a field after this object
+  // is gone: the fields and the view must no longer call back.
+  for (DistanceField* field : fields_) field->setLeaveHandler(nullptr);
+  view_->setRefreshHandler(nullptr);
+}
 
 void PolygonsEditor::showDistances() {
   for (int i = 0; i < 5; ++i) fields_[i]->showDistance(distance(copy_, i));

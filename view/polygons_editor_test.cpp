@@ -14,6 +14,7 @@
 
 #include "core/status.h"
 #include "testing/calibrated_scene.h"
+#include "testing/gl_driver.h"
 #include "testing/pixel_colours.h"
 #include "testing/image_fixtures.h"
 #include "testing/qt_mouse.h"
@@ -54,6 +55,7 @@ struct PolygonsEditorTest : ::testing::Test {
   std::unique_ptr<PolygonsEditor> editor;
 
   void SetUp() override {
+    testing::keepGlDriverLoaded();
     calibrate(scene);
     editor = std::make_unique<PolygonsEditor>(scene.record(), photograph, 0);
     editor->show();
@@ -234,6 +236,7 @@ struct EditPolygonsTest : ::testing::Test {
   Image photograph = portrait();
   QWidget owner;
   void SetUp() override {
+    testing::keepGlDriverLoaded();
     calibrate(scene);
     testing::giveWallTextures(scene);
   }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "testing/calibrated_scene.h"
+#include "testing/gl_driver.h"
 #include "testing/pixel_colours.h"
 #include "testing/qt_mouse.h"
 
@@ -30,6 +31,7 @@ struct ScenePreviewTest : ::testing::Test {
   ScenePreview preview;
 
   void SetUp() override {
+    testing::keepGlDriverLoaded();
     preview.resize(W, H);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
