@@ -13,13 +13,6 @@
 
 namespace vorn {
 
-// Where a texel samples: the byte offset of its upper left pixel and the two weights.
-struct SamplePosition {
-  std::size_t offset;
-  float ax, ay;
-  bool inside;  // false: the texel is black
-};
-
 class BilinearSampler {
  public:
   // pixels: RGB rows of rowLength pixels, top row first; width x height of them are used.
@@ -44,63 +37,59 @@ class BilinearSampler {
   // no pixels: every sample is black.
   bool usable() const { return usable_; }
 
-  SamplePosition locate(float u, float v) const {
+  // Where (u, v) samples: the byte offset of the upper left of the four pixels and the two
+  // weights. False (a black sample) for u or v outside [0, 1) or not finite, or an unusable
+  // photograph.
+  bool locate(float u, float v, std::size_t& offset, float& ax, float& ay) const {
     // Written so that a NaN fails every test and lands on black.
-    if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f) || !usable_) return {0, 0, 0, false};
+    if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f) || !usable_) return false;
     const float x = u * scaleX_;
     const float y = (1.0f - v) * scaleY_;  // v = 1 is the top row
     // Both are non-negative, so truncation is the floor. The clamp only matters for sides
     // beyond single precision's integers, where the product may round up to the last pixel.
     const std::int32_t ix = std::min(std::int32_t(x), lastX_);
     const std::int32_t iy = std::min(std::int32_t(y), lastY_);
-    return {offsetOf(ix, iy), x - float(ix), y - float(iy), true};
+    offset = offsetOf(ix, iy);
+    ax = x - float(ix);
+    ay = y - float(iy);
+    return true;
   }
 
 #if defined(__SSE2__)
-  // Four positions at once, with the same operations lane by lane as locate.
-  void locate4(__m128 u, __m128 v, SamplePosition* out) const {
+  // Four positions at once, with the same operations lane by lane as locate; bit k of the
+  // result tells whether lane k samples (the other lanes' outputs are meaningless).
+  int locate4(__m128 u, __m128 v, std::size_t* offset, float* ax, float* ay) const {
+    if (!usable_) return 0;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     // Ordered comparisons: a NaN lane is outside.
     const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmplt_ps(u, one)),
                                      _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmplt_ps(v, one)));
-    int mask = _mm_movemask_ps(inside);
-    if (!usable_) mask = 0;
     const __m128 x = _mm_mul_ps(u, _mm_set1_ps(scaleX_));
     const __m128 y = _mm_mul_ps(_mm_sub_ps(one, v), _mm_set1_ps(scaleY_));
     const __m128i ix = minimum(_mm_cvttps_epi32(x), _mm_set1_epi32(lastX_));
     const __m128i iy = minimum(_mm_cvttps_epi32(y), _mm_set1_epi32(lastY_));
+    _mm_storeu_ps(ax, _mm_sub_ps(x, _mm_cvtepi32_ps(ix)));
+    _mm_storeu_ps(ay, _mm_sub_ps(y, _mm_cvtepi32_ps(iy)));
     alignas(16) std::int32_t xs[4], ys[4];
-    alignas(16) float ax[4], ay[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(xs), ix);
     _mm_store_si128(reinterpret_cast<__m128i*>(ys), iy);
-    _mm_store_ps(ax, _mm_sub_ps(x, _mm_cvtepi32_ps(ix)));
-    _mm_store_ps(ay, _mm_sub_ps(y, _mm_cvtepi32_ps(iy)));
-    for (int k = 0; k < 4; ++k) {
-      if (mask >> k & 1) {
-        out[k] = {offsetOf(xs[k], ys[k]), ax[k], ay[k], true};
-      } else {
-        out[k] = {0, 0, 0, false};
-      }
-    }
+    for (int k = 0; k < 4; ++k) offset[k] = offsetOf(xs[k], ys[k]);
+    return _mm_movemask_ps(inside);
   }
 #endif
 
   // Asks for the two photograph rows of a sample ahead of its blend.
-  void prefetch(const SamplePosition& position) const {
-    __builtin_prefetch(pixels_ + position.offset);
-    __builtin_prefetch(pixels_ + position.offset + stride_);
+  void prefetch(std::size_t offset) const {
+    __builtin_prefetch(pixels_ + offset);
+    __builtin_prefetch(pixels_ + offset + stride_);
   }
 
-  // Per channel, with a the located pixel, b its right neighbour, c the pixel below, d below b:
+  // The located sample as 0x00BBGGRR. Per channel, with a the located pixel, b its right
+  // neighbour, c the pixel below, d below b:
   // (c ay + a (1 - ay)) (1 - ax) + (b (1 - ay) + d ay) ax, truncated, not rounded.
-  void blend(std::uint8_t* rgb, const SamplePosition& position) const {
-    if (!position.inside) {
-      rgb[0] = rgb[1] = rgb[2] = 0;
-      return;
-    }
-    const float ax = position.ax, ay = position.ay;
+  std::uint32_t blend(std::size_t offset, float ax, float ay) const {
     const float bx = 1.0f - ax, by = 1.0f - ay;
-    const std::uint8_t* a = pixels_ + position.offset;
+    const std::uint8_t* a = pixels_ + offset;
     const std::uint8_t* c = a + stride_;
 #if defined(__SSE2__)
     // The three channels side by side in one register: the same operations in the same order.
@@ -117,21 +106,28 @@ class BilinearSampler {
     const __m128 right = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(pb, vby), _mm_mul_ps(pd, vay)), vax);
     __m128i value = _mm_cvttps_epi32(_mm_add_ps(left, right));
     value = _mm_packs_epi32(value, value);
-    const std::uint32_t packed = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
-    rgb[0] = std::uint8_t(packed);
-    rgb[1] = std::uint8_t(packed >> 8);
-    rgb[2] = std::uint8_t(packed >> 16);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, value))) & 0xFFFFFFu;
 #else
     const std::uint8_t* b = a + 3;
     const std::uint8_t* d = c + 3;
+    std::uint32_t packed = 0;
     for (int k = 0; k < 3; ++k) {
-      rgb[k] = std::uint8_t((float(c[k]) * ay + float(a[k]) * by) * bx +
-                            (float(b[k]) * by + float(d[k]) * ay) * ax);
+      const std::uint32_t value = std::uint8_t((float(c[k]) * ay + float(a[k]) * by) * bx +
+                                               (float(b[k]) * by + float(d[k]) * ay) * ax);
+      packed |= value << (8 * k);
     }
+    return packed;
 #endif
   }
 
-  void sample(std::uint8_t* rgb, float u, float v) const { blend(rgb, locate(u, v)); }
+  void sample(std::uint8_t* rgb, float u, float v) const {
+    std::size_t offset;
+    float ax, ay;
+    const std::uint32_t packed = locate(u, v, offset, ax, ay) ? blend(offset, ax, ay) : 0;
+    rgb[0] = std::uint8_t(packed);
+    rgb[1] = std::uint8_t(packed >> 8);
+    rgb[2] = std::uint8_t(packed >> 16);
+  }
 
  private:
   std::size_t offsetOf(std::int32_t ix, std::int32_t iy) const {

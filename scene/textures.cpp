@@ -3,6 +3,7 @@
 #include "scene/textures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -72,10 +73,17 @@ const Image* rgbPhotograph(const Image& photograph, std::optional<Image>& conver
   return converted->bitsPerPixel == 24 ? &*converted : nullptr;
 }
 
-// Texels are visited in tiles of this many rows and columns: the photograph pixels that one
-// tile samples stay in the cache, where a whole texture row would sweep across the photograph.
-// Each tile row is located first, its pixels prefetched, then blended.
+// Texels are visited in tiles of this many rows and columns (at most 32, the bits of a row
+// mask): the photograph pixels that one tile samples stay in the cache, where a whole texture
+// row would sweep across the photograph.
 constexpr std::int32_t TILE = 32;
+
+// Where the texels of one tile row sample; bit k of inside: texel k is not black.
+struct RowPositions {
+  std::size_t offset[TILE];
+  float ax[TILE], ay[TILE];
+  std::uint32_t inside;
+};
 
 // The point of texel (i, j) of a polygon: P0 + (j / tw) U + (i / th) V, the corner of the
 // texel nearest vertex 0, projected and located in the photograph.
@@ -86,8 +94,9 @@ struct TexelGeometry {
   float u[3], v[3];
 
   // Positions of the texels with column steps s[0..count) on the row of step t.
-  void locate(const float* s, float t, std::int32_t count, SamplePosition* out) const {
+  void locate(const float* s, float t, std::int32_t count, RowPositions& row) const {
     std::int32_t k = 0;
+    std::uint32_t inside = 0;
 #if defined(__SSE2__)
     const __m128 rowX = _mm_set1_ps(t * v[0]), rowY = _mm_set1_ps(t * v[1]),
                  rowZ = _mm_set1_ps(t * v[2]);
@@ -99,8 +108,10 @@ struct TexelGeometry {
       const __m128 z = _mm_add_ps(_mm_add_ps(_mm_set1_ps(p0[2]), _mm_mul_ps(step, _mm_set1_ps(u[2]))), rowZ);
       __m128 nx, ny;
       camera.project4(x, y, z, nx, ny);
-      sampler.locate4(_mm_mul_ps(_mm_add_ps(nx, one), half), _mm_mul_ps(_mm_add_ps(ny, one), half),
-                      out + k);
+      const int lanes = sampler.locate4(_mm_mul_ps(_mm_add_ps(nx, one), half),
+                                        _mm_mul_ps(_mm_add_ps(ny, one), half), row.offset + k,
+                                        row.ax + k, row.ay + k);
+      inside |= std::uint32_t(lanes) << k;
     }
 #endif
     for (; k < count; ++k) {
@@ -110,8 +121,12 @@ struct TexelGeometry {
       float nx, ny;
       // z = 0 (a degenerate box) gives an infinite or undefined position: black.
       camera.project(x, y, z, nx, ny);
-      out[k] = sampler.locate((nx + 1.0f) * 0.5f, (ny + 1.0f) * 0.5f);
+      if (sampler.locate((nx + 1.0f) * 0.5f, (ny + 1.0f) * 0.5f, row.offset[k], row.ax[k],
+                         row.ay[k])) {
+        inside |= 1u << k;
+      }
     }
+    row.inside = inside;
   }
 };
 
@@ -135,25 +150,40 @@ std::unique_ptr<Image> cutTexture(const Image& photo, const Projection& camera, 
   }
   std::vector<float> columnStep(static_cast<std::size_t>(tw));
   for (std::int32_t j = 0; j < tw; ++j) columnStep[std::size_t(j)] = float(j) / float(tw);
+
   // Two rows of positions: the next row's pixels are on their way while this row is blended.
-  SamplePosition positions[2][TILE];
+  RowPositions rows[2];
   for (std::int32_t tileRow = 0; tileRow < th; tileRow += TILE) {
     for (std::int32_t tileColumn = 0; tileColumn < tw; tileColumn += TILE) {
       const std::int32_t rowEnd = std::min(th, tileRow + TILE);
       const std::int32_t count = std::min(tw - tileColumn, TILE);
       const float* steps = columnStep.data() + tileColumn;
-      const auto locateRow = [&](std::int32_t i, SamplePosition* row) {
+      // A texel is written as four bytes, the fourth overwritten by the next texel, except the
+      // last of a texture row, whose next bytes belong to a tile already written.
+      const std::int32_t wideStores = tileColumn + count < tw ? count : count - 1;
+      const auto locateRow = [&](std::int32_t i, RowPositions& row) {
         geometry.locate(steps, float(i) / float(th), count, row);
-        for (std::int32_t k = 0; k < count; ++k) {
-          if (row[k].inside) sampler.prefetch(row[k]);
+        for (std::uint32_t bits = row.inside; bits != 0; bits &= bits - 1) {
+          sampler.prefetch(row.offset[__builtin_ctz(bits)]);
         }
       };
-      locateRow(tileRow, positions[0]);
+      locateRow(tileRow, rows[0]);
       for (std::int32_t i = tileRow; i < rowEnd; ++i) {
-        const SamplePosition* current = positions[(i - tileRow) & 1];
-        if (i + 1 < rowEnd) locateRow(i + 1, positions[(i + 1 - tileRow) & 1]);
+        const RowPositions& current = rows[(i - tileRow) & 1];
+        if (i + 1 < rowEnd) locateRow(i + 1, rows[(i + 1 - tileRow) & 1]);
         std::uint8_t* out = buffer.get() + (std::size_t(i) * tw + tileColumn) * 3;
-        for (std::int32_t k = 0; k < count; ++k) sampler.blend(out + 3 * k, current[k]);
+        for (std::int32_t k = 0; k < count; ++k, out += 3) {
+          const std::uint32_t rgb = (current.inside >> k & 1)
+                                        ? sampler.blend(current.offset[k], current.ax[k],
+                                                        current.ay[k])
+                                        : 0u;
+          if (std::endian::native == std::endian::little && k < wideStores) {
+            std::memcpy(out, &rgb, 4);  // the low byte (red) first
+          } else {
+            out[0] = std::uint8_t(rgb), out[1] = std::uint8_t(rgb >> 8);
+            out[2] = std::uint8_t(rgb >> 16);
+          }
+        }
       }
     }
   }

@@ -1,8 +1,6 @@
 // Texture extraction of five 1024 x 1024 textures out of a 4000 x 3000 photograph, in samples
-// (texels) per second, and the bilinear sampling alone.
+// (texels) per second.
 #include <benchmark/benchmark.h>
-
-#include <random>
 
 #include "core/settings.h"
 #include "scene/box.h"
@@ -57,25 +55,5 @@ void ExtractFiveTextures(benchmark::State& state) {
   state.counters["samples"] = double(samples);
 }
 BENCHMARK(ExtractFiveTextures)->Unit(benchmark::kMillisecond);
-
-// The sampling alone, at scattered positions of the photograph.
-void SampleBilinear(benchmark::State& state) {
-  const vorn::Image& photo = photograph();
-  std::vector<float> uv(1 << 16);
-  std::mt19937 random(3);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (float& value : uv) value = unit(random);
-  std::uint8_t rgb[3];
-  for (auto _ : state) {
-    for (std::size_t i = 0; i + 1 < uv.size(); i += 2) {
-      vorn::sampleBilinear(rgb, photo.pixels.get(), WIDTH, float(WIDTH), float(HEIGHT), uv[i],
-                           uv[i + 1]);
-      benchmark::DoNotOptimize(rgb);
-    }
-  }
-  state.counters["samples_per_second"] = benchmark::Counter(
-      double(uv.size() / 2) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(SampleBilinear);
 
 }  // namespace
