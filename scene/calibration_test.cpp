@@ -148,6 +148,7 @@ struct KnownCamera {
   double pan, tilt, roll, fov;
   int finiteCount;
 };
+void PrintTo(const KnownCamera& camera, std::ostream* out) { *out << camera.name; }
 
 class CalibrationOfKnownCamera : public Calibration,
                                  public ::testing::WithParamInterface<KnownCamera> {};

@@ -9,10 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "scene/bilinear_sampler.h"
-
 #include "core/settings.h"
 #include "core/status.h"
+#include "scene/bilinear_sampler.h"
 
 namespace vorn {
 

@@ -356,6 +356,7 @@ struct RoomView {
   const char* name;
   double pan, tilt, roll, fov;
 };
+void PrintTo(const RoomView& view, std::ostream* out) { *out << view.name; }
 
 class TexturesOfSyntheticRoom : public Textures, public ::testing::WithParamInterface<RoomView> {};
 
