@@ -22,8 +22,7 @@ class BilinearSampler {
         // Scaled by width - 2 and height - 2 so that the four pixels stay inside the photograph.
         scaleX_(width - 2.0f),
         scaleY_(height - 2.0f),
-        usable_(width >= 2.0f && height >= 2.0f && float(rowLength) >= width &&
-                pixels != nullptr) {
+        usable_(width >= 2.0f && height >= 2.0f && float(rowLength) >= width && pixels != nullptr) {
     if (usable_) {
       lastX_ = std::int32_t(width) - 2;
       lastY_ = std::int32_t(height) - 2;

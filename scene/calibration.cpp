@@ -229,8 +229,8 @@ bool calibrateCamera(float* focalLength, float* fieldOfView, float* rotation,
 
 bool calibrateCamera(TipSceneRecord& scene, const VanishingPoint* points,
                      const std::uint8_t* infinite, std::uint32_t width, std::uint32_t height) {
-  return calibrateCamera(&scene.focalLength, &scene.detectedFov, scene.rotation, points,
-                         infinite, width, height);
+  return calibrateCamera(&scene.focalLength, &scene.detectedFov, scene.rotation, points, infinite,
+                         width, height);
 }
 
 }  // namespace vorn

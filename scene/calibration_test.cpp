@@ -35,7 +35,9 @@ struct Output {
            std::all_of(rotation, rotation + 9, [](float r) { return r == SENTINEL; });
   }
   // Column c of the rotation.
-  std::array<double, 3> column(int c) const { return {rotation[c], rotation[3 + c], rotation[6 + c]}; }
+  std::array<double, 3> column(int c) const {
+    return {rotation[c], rotation[3 + c], rotation[6 + c]};
+  }
 };
 
 class Calibration : public ::testing::Test {
@@ -105,8 +107,8 @@ TEST_F(Calibration, OnlyTheSecondFlagDecidesForOneFinitePoint) {
 TEST_F(Calibration, TwoPointsOnTheHorizonEitherWayRound) {
   const double a = 0.5, s = std::sqrt(0.5);
   for (double sign : {1.0, -1.0}) {
-    ASSERT_TRUE(calibrate({finiteAt(-sign * a, 0), finiteAt(sign * a, 0), direction(0, 1)},
-                          {F, F, I}));
+    ASSERT_TRUE(
+        calibrate({finiteAt(-sign * a, 0), finiteAt(sign * a, 0), direction(0, 1)}, {F, F, I}));
     EXPECT_FLOAT_EQ(out.focalLength, 0.5f);
     EXPECT_FLOAT_EQ(out.fov, float(2.0 * std::atan(2.0) * DEGREES_PER_RADIAN));
     // c0 = (1, 0, -1)/sqrt 2, c1 = (0, 1, 0), c2 = (1, 0, 1)/sqrt 2, as columns.
@@ -169,7 +171,8 @@ TEST_P(CalibrationOfKnownCamera, RecoversFocalLengthAndRotation) {
       continue;
     std::array<VanishingPoint, 3> points;
     std::array<std::uint8_t, 3> flags;
-    for (int i = 0; i < 3; ++i) points[i] = truth.points[order[i]], flags[i] = truth.infinite[order[i]];
+    for (int i = 0; i < 3; ++i)
+      points[i] = truth.points[order[i]], flags[i] = truth.infinite[order[i]];
     ASSERT_TRUE(calibrate(points, flags)) << takeStatus();
     expectValidFrame(out);
     EXPECT_NEAR(out.focalLength, camera.focalLength, 1e-5 * camera.focalLength);
@@ -179,15 +182,15 @@ TEST_P(CalibrationOfKnownCamera, RecoversFocalLengthAndRotation) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CalibrationOfKnownCamera,
-    ::testing::Values(KnownCamera{"OneFiniteRolled", 0, 0, 12, 48, 1},
-                      KnownCamera{"OneFiniteWide", 0, 0, -30, 75, 1},
-                      KnownCamera{"TwoFinitePannedLeft", 25, 0, 0, 60, 2},
-                      KnownCamera{"TwoFinitePannedRight", -35, 0, 0, 40, 2},
-                      KnownCamera{"ThreeFinite", 30, 12, 5, 55, 3},
-                      KnownCamera{"ThreeFiniteLookingDown", -20, -25, -8, 65, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CalibrationOfKnownCamera,
+                         ::testing::Values(KnownCamera{"OneFiniteRolled", 0, 0, 12, 48, 1},
+                                           KnownCamera{"OneFiniteWide", 0, 0, -30, 75, 1},
+                                           KnownCamera{"TwoFinitePannedLeft", 25, 0, 0, 60, 2},
+                                           KnownCamera{"TwoFinitePannedRight", -35, 0, 0, 40, 2},
+                                           KnownCamera{"ThreeFinite", 30, 12, 5, 55, 3},
+                                           KnownCamera{"ThreeFiniteLookingDown", -20, -25, -8, 65,
+                                                       3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Calibration, ThreePointsWithoutARealFocalPairFail) {
   // All on one side of the centre: every product of positions is positive.
@@ -234,9 +237,9 @@ TEST_F(Calibration, TwoPointsOnTheSameSideGiveAnOrthonormalFrame) {
 
 TEST_F(Calibration, TwoPointsWithAZeroProductGiveFocalLengthZero) {
   // Perpendicular positions (refused later for f = 0), and a point at the centre.
-  for (const auto& points : {std::array<VanishingPoint, 3>{finiteAt(0.5, 0), finiteAt(0, 0.7),
-                                                           direction(0, 1)},
-                             {finiteAt(0, 0), finiteAt(0.8, 0.3), direction(0, 1)}}) {
+  for (const auto& points :
+       {std::array<VanishingPoint, 3>{finiteAt(0.5, 0), finiteAt(0, 0.7), direction(0, 1)},
+        {finiteAt(0, 0), finiteAt(0.8, 0.3), direction(0, 1)}}) {
     ASSERT_TRUE(calibrate(points, {F, F, I}));
     EXPECT_EQ(out.focalLength, 0.0f);
     EXPECT_EQ(out.fov, 180.0f);
@@ -277,20 +280,25 @@ TEST_F(Calibration, OneFinitePointNeedsAFieldOfViewAndADirection) {
 TEST_F(Calibration, NonFiniteCoordinatesAreInvalid) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_FALSE(calibrate({VanishingPoint{0, 0, nan, 10}, direction(1, 0), direction(0, 1)}, {F, I, I}));
-  EXPECT_FALSE(calibrate({finiteAt(0.2, 0), VanishingPoint{0, 0, 5, inf}, direction(0, 1)}, {F, F, I}));
-  EXPECT_FALSE(calibrate({finiteAt(0.2, 0), finiteAt(-1, 0), VanishingPoint{0, 0, nan, 1}}, {F, F, F}));
+  EXPECT_FALSE(
+      calibrate({VanishingPoint{0, 0, nan, 10}, direction(1, 0), direction(0, 1)}, {F, I, I}));
+  EXPECT_FALSE(
+      calibrate({finiteAt(0.2, 0), VanishingPoint{0, 0, 5, inf}, direction(0, 1)}, {F, F, I}));
+  EXPECT_FALSE(
+      calibrate({finiteAt(0.2, 0), finiteAt(-1, 0), VanishingPoint{0, 0, nan, 1}}, {F, F, F}));
   EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
   EXPECT_TRUE(out.untouched());
   // Two finite points never read the infinite record.
-  EXPECT_TRUE(calibrate({finiteAt(0.2, 0), finiteAt(-1, 0), VanishingPoint{0, 0, nan, 1}}, {F, F, I}));
+  EXPECT_TRUE(
+      calibrate({finiteAt(0.2, 0), finiteAt(-1, 0), VanishingPoint{0, 0, nan, 1}}, {F, F, I}));
 }
 
 TEST_F(Calibration, AFocalLengthBeyondSinglePrecisionFails) {
   const VanishingPoint far{0, 0, 3e38f, 0.5f};
   EXPECT_FALSE(calibrate({far, far, direction(0, 1)}, {F, F, I}, 1, 1));
   EXPECT_EQ(takeStatus(), STATUS_NO_FINITE_VP);
-  EXPECT_FALSE(calibrate({far, VanishingPoint{0, 0, 2.9e38f, 0.4f}, direction(0, 1)}, {F, F, I}, 1, 1));
+  EXPECT_FALSE(
+      calibrate({far, VanishingPoint{0, 0, 2.9e38f, 0.4f}, direction(0, 1)}, {F, F, I}, 1, 1));
   EXPECT_EQ(takeStatus(), STATUS_NO_FINITE_VP);
   EXPECT_TRUE(out.untouched());
 }
@@ -306,10 +314,17 @@ TEST_F(Calibration, NoInputGivesANonFiniteOrSkewFrame) {
     std::array<VanishingPoint, 3> points;
     for (auto& point : points) {
       switch (pick(random)) {
-        case 0: point = finiteAt(0, 0); break;            // the image centre
-        case 1: point = {0, 0, 1.0f, 0.0f}; break;        // a unit direction
-        case 2: point = {0, 0, 0.0f, 0.0f}; break;        // a zero direction / the corner
-        default: point = {0, 0, spread(random), spread(random)};
+        case 0:
+          point = finiteAt(0, 0);
+          break;  // the image centre
+        case 1:
+          point = {0, 0, 1.0f, 0.0f};
+          break;  // a unit direction
+        case 2:
+          point = {0, 0, 0.0f, 0.0f};
+          break;  // a zero direction / the corner
+        default:
+          point = {0, 0, spread(random), spread(random)};
       }
     }
     if (pick(random) == 0) points[1] = points[0];  // coinciding points

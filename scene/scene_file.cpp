@@ -79,9 +79,8 @@ ChunkResult writeChunks(AtomicFileWriter& file, const TipScene& scene) {
   // Compared as unsigned, as the file stores them.
   const std::uint32_t width = std::uint32_t(scene.imageWidth);
   const std::uint32_t height = std::uint32_t(scene.imageHeight);
-  ChunkResult result = writeChunk(file, CHUNK_IMAGE_SIZE, width >= 4 && height >= 4, [&] {
-    return Bytes().u32(width).u32(height).writeTo(file);
-  });
+  ChunkResult result = writeChunk(file, CHUNK_IMAGE_SIZE, width >= 4 && height >= 4,
+                                  [&] { return Bytes().u32(width).u32(height).writeTo(file); });
   if (result != ChunkResult::DONE) return result;
 
   result = writeChunk(file, CHUNK_BOX_CORNERS, true,

@@ -36,9 +36,10 @@ void fillScene(TipScene& scene) {
 
 // A texture whose every row and column differ, so that decoded rows can be told apart.
 std::unique_ptr<Image> rowTexture(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
-  return std::make_unique<Image>(testing::makeRgbImage(width, height, [&](std::uint32_t x, std::uint32_t y) {
-    return (y * 255 / (height - 1)) << 16 | (x * 255 / (width - 1)) << 8 | ((seed * 60) & 0xFF);
-  }));
+  return std::make_unique<Image>(
+      testing::makeRgbImage(width, height, [&](std::uint32_t x, std::uint32_t y) {
+        return (y * 255 / (height - 1)) << 16 | (x * 255 / (width - 1)) << 8 | ((seed * 60) & 0xFF);
+      }));
 }
 
 std::vector<std::string> filesIn(const std::filesystem::path& folder) {
@@ -74,8 +75,7 @@ TEST_F(SceneFile, WithoutTexturesHoldsEveryValueIn378Bytes) {
   EXPECT_EQ(testing::readFileBytes(path).substr(0, 8), "VORNFILE");
 
   const SceneFileContents file = readBack(path);
-  const std::vector<std::uint16_t> order = {0x0100, 0x0200, 0x0201, 0x0210,
-                                            0x0220, 0x0400, 0x0410};
+  const std::vector<std::uint16_t> order = {0x0100, 0x0200, 0x0201, 0x0210, 0x0220, 0x0400, 0x0410};
   EXPECT_EQ(file.tags, order);
   EXPECT_EQ(file.width, 640u);
   EXPECT_EQ(file.height, 480u);
@@ -95,8 +95,8 @@ TEST_F(SceneFile, OneFloorTextureGoesBetweenTheDistancesAndTheCamera) {
   const std::string path = dir.file("floor.vorn");
   ASSERT_TRUE(writeSceneFile(path, scene)) << takeStatus();
   const SceneFileContents file = readBack(path);
-  const std::vector<std::uint16_t> order = {0x0100, 0x0200, 0x0201, 0x0210, 0x0220,
-                                            0x0300, 0x0400, 0x0410};
+  const std::vector<std::uint16_t> order = {0x0100, 0x0200, 0x0201, 0x0210,
+                                            0x0220, 0x0300, 0x0400, 0x0410};
   EXPECT_EQ(file.tags, order);
   ASSERT_EQ(file.textures.size(), 1u);
   EXPECT_EQ(file.textures[0].index, 3u);
@@ -111,9 +111,8 @@ TEST_F(SceneFile, EveryTextureDecodesBackToItsSizeAndRows) {
   const std::uint32_t sizes[5][2] = {{64, 64}, {128, 32}, {32, 128}, {16, 8}, {4, 4}};
   for (int p = 0; p < 5; ++p) scene.textures[p] = rowTexture(sizes[p][0], sizes[p][1], p);
   // An 8-bit texture is written from its 24-bit version.
-  scene.textures[4] = std::make_unique<Image>(testing::makeGrayImage(4, 4, [](auto x, auto y) {
-    return std::uint8_t(60 * y + 10 * x);
-  }));
+  scene.textures[4] = std::make_unique<Image>(
+      testing::makeGrayImage(4, 4, [](auto x, auto y) { return std::uint8_t(60 * y + 10 * x); }));
   const std::string path = dir.file("five.vorn");
   ASSERT_TRUE(writeSceneFile(path, scene)) << takeStatus();
   const SceneFileContents file = readBack(path);
@@ -151,11 +150,16 @@ TEST_F(SceneFile, EveryTextureDecodesBackToItsSizeAndRows) {
 TEST_F(SceneFile, InvalidContentWritesNothing) {
   constexpr float nan = std::numeric_limits<float>::quiet_NaN();
   const auto cases = std::vector<std::function<void(TipScene&)>>{
-      [](TipScene& s) { s.imageWidth = 3; },        [](TipScene& s) { s.imageHeight = 3; },
-      [](TipScene& s) { s.imageWidth = 0; },        [](TipScene& s) { s.detectedFov = 180; },
-      [](TipScene& s) { s.detectedFov = 0; },       [](TipScene& s) { s.detectedFov = nan; },
-      [](TipScene& s) { s.focalLength = 0; },       [](TipScene& s) { s.focalLength = -1; },
-      [](TipScene& s) { s.backgroundDistance = 0; }, [](TipScene& s) { s.backgroundDistance = -5; },
+      [](TipScene& s) { s.imageWidth = 3; },
+      [](TipScene& s) { s.imageHeight = 3; },
+      [](TipScene& s) { s.imageWidth = 0; },
+      [](TipScene& s) { s.detectedFov = 180; },
+      [](TipScene& s) { s.detectedFov = 0; },
+      [](TipScene& s) { s.detectedFov = nan; },
+      [](TipScene& s) { s.focalLength = 0; },
+      [](TipScene& s) { s.focalLength = -1; },
+      [](TipScene& s) { s.backgroundDistance = 0; },
+      [](TipScene& s) { s.backgroundDistance = -5; },
       [](TipScene& s) { s.backgroundDistance = nan; },
   };
   const std::string fresh = dir.file("fresh.vorn"), existing = dir.file("existing.vorn");
@@ -239,8 +243,8 @@ TEST_F(SceneFile, TheWorkingDirectoryIsNeverUsed) {
   TempDir workingDir;
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(workingDir.path());
-  std::filesystem::permissions(workingDir.path(), std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      workingDir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   for (auto& texture : scene.textures) texture = rowTexture(16, 16, 5);
   const bool written = writeSceneFile(dir.file("scene.vorn"), scene);
   std::filesystem::permissions(workingDir.path(), std::filesystem::perms::owner_all);
@@ -273,7 +277,7 @@ TEST(SceneFileReader, RefusesMalformedFiles) {
 
   std::string wrongMagic = good, wrongCount = good, swapped = good;
   wrongMagic[0] = 'X';
-  wrongCount[20] = 7;  // the box corner count
+  wrongCount[20] = 7;                  // the box corner count
   std::swap(swapped[9], swapped[19]);  // the first two chunk tags exchanged
   for (const std::string& bad : {wrongMagic, wrongCount, swapped, good.substr(0, good.size() - 1),
                                  good + "x", good.substr(0, 100)}) {

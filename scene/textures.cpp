@@ -102,9 +102,12 @@ struct TexelGeometry {
     const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
     for (; k + 4 <= count; k += 4) {
       const __m128 step = _mm_loadu_ps(s + k);
-      const __m128 x = _mm_add_ps(_mm_add_ps(_mm_set1_ps(p0[0]), _mm_mul_ps(step, _mm_set1_ps(u[0]))), rowX);
-      const __m128 y = _mm_add_ps(_mm_add_ps(_mm_set1_ps(p0[1]), _mm_mul_ps(step, _mm_set1_ps(u[1]))), rowY);
-      const __m128 z = _mm_add_ps(_mm_add_ps(_mm_set1_ps(p0[2]), _mm_mul_ps(step, _mm_set1_ps(u[2]))), rowZ);
+      const __m128 x =
+          _mm_add_ps(_mm_add_ps(_mm_set1_ps(p0[0]), _mm_mul_ps(step, _mm_set1_ps(u[0]))), rowX);
+      const __m128 y =
+          _mm_add_ps(_mm_add_ps(_mm_set1_ps(p0[1]), _mm_mul_ps(step, _mm_set1_ps(u[1]))), rowY);
+      const __m128 z =
+          _mm_add_ps(_mm_add_ps(_mm_set1_ps(p0[2]), _mm_mul_ps(step, _mm_set1_ps(u[2]))), rowZ);
       __m128 nx, ny;
       camera.project4(x, y, z, nx, ny);
       const int lanes = sampler.locate4(_mm_mul_ps(_mm_add_ps(nx, one), half),
@@ -133,8 +136,8 @@ struct TexelGeometry {
 std::unique_ptr<Image> cutTexture(const Image& photo, const Projection& camera, const float* p0,
                                   const float* p1, const float* p3, std::int32_t tw,
                                   std::int32_t th) {
-  const BilinearSampler sampler(photo.pixels.get(), std::int32_t(photo.width),
-                                float(photo.width), float(photo.height));
+  const BilinearSampler sampler(photo.pixels.get(), std::int32_t(photo.width), float(photo.width),
+                                float(photo.height));
   const TexelGeometry geometry{camera,
                                sampler,
                                p0,
@@ -172,10 +175,10 @@ std::unique_ptr<Image> cutTexture(const Image& photo, const Projection& camera, 
         if (i + 1 < rowEnd) locateRow(i + 1, rows[(i + 1 - tileRow) & 1]);
         std::uint8_t* out = buffer.get() + (std::size_t(i) * tw + tileColumn) * 3;
         for (std::int32_t k = 0; k < count; ++k, out += 3) {
-          const std::uint32_t rgb = (current.inside >> k & 1)
-                                        ? sampler.blend(current.offset[k], current.ax[k],
-                                                        current.ay[k])
-                                        : 0u;
+          const std::uint32_t rgb =
+              (current.inside >> k & 1)
+                  ? sampler.blend(current.offset[k], current.ax[k], current.ay[k])
+                  : 0u;
           if (std::endian::native == std::endian::little && k < wideStores) {
             std::memcpy(out, &rgb, 4);  // the low byte (red) first
           } else {

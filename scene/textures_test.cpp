@@ -41,11 +41,22 @@ TEST(TextureSide, RoundsTheExtentUpToAPowerOfTwoBetweenFourAndTheMaximum) {
     std::int32_t maxSize, side;
   };
   const Case cases[] = {
-      {300, 1024, 512}, {120, 1024, 128}, {2, 1024, 4},      {0, 1024, 4},
-      {1, 1024, 4},     {4.2, 1024, 8},   {512, 1024, 512},  {600, 256, 256},
-      {1024, 1024, 1024}, {513, 1000, 1000}, {100, 2, 2},
+      {300, 1024, 512},
+      {120, 1024, 128},
+      {2, 1024, 4},
+      {0, 1024, 4},
+      {1, 1024, 4},
+      {4.2, 1024, 8},
+      {512, 1024, 512},
+      {600, 256, 256},
+      {1024, 1024, 1024},
+      {513, 1000, 1000},
+      {100, 2, 2},
       // Corners on or near the camera plane: no conversion of these to an integer.
-      {INFINITY, 1024, 1024}, {NAN, 512, 512}, {1e300, 1024, 1024}, {3e9, 4096, 4096},
+      {INFINITY, 1024, 1024},
+      {NAN, 512, 512},
+      {1e300, 1024, 1024},
+      {3e9, 4096, 4096},
   };
   for (const Case& c : cases) EXPECT_EQ(textureSide(c.extent, c.maxSize), c.side) << c.extent;
 }
@@ -87,12 +98,14 @@ TEST(SampleBilinear, InterpolatesAndTruncates) {
 TEST(SampleBilinear, OutsideOrUnusableGivesBlack) {
   const Image photo = gradientPhoto();
   const float outside[][2] = {{1.0f, 0.5f}, {-0.001f, 0.5f}, {0.5f, 1.0f}, {0.5f, -1e-7f},
-                              {NaN, 0.5f},  {0.5f, NaN},     {INF, 0.5f}, {0.5f, -INF}};
-  for (const auto& uv : outside) EXPECT_EQ(sample(photo, uv[0], uv[1]), 0u) << uv[0] << ", " << uv[1];
+                              {NaN, 0.5f},  {0.5f, NaN},     {INF, 0.5f},  {0.5f, -INF}};
+  for (const auto& uv : outside)
+    EXPECT_EQ(sample(photo, uv[0], uv[1]), 0u) << uv[0] << ", " << uv[1];
 
   // Photographs narrower or lower than 2 pixels: black everywhere, nothing read.
   for (const auto& size : {std::array<std::uint32_t, 2>{1, 1}, {1, 5}, {5, 1}}) {
-    const Image tiny = testing::makeRgbImage(size[0], size[1], [](auto, auto) { return 0xABCDEFu; });
+    const Image tiny =
+        testing::makeRgbImage(size[0], size[1], [](auto, auto) { return 0xABCDEFu; });
     for (float u : {0.0f, 0.5f, 0.999f}) EXPECT_EQ(sample(tiny, u, u), 0u);
   }
   // A 2 x 2 photograph always samples its first pixel.
@@ -116,7 +129,8 @@ TEST(SampleBilinear, OutsideOrUnusableGivesBlack) {
 // the photograph unless a test moves them.
 struct HandScene {
   float vertices[8][3] = {};
-  std::int32_t polygons[5][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {4, 5, 6, 7}, {4, 5, 6, 7}, {4, 5, 6, 7}};
+  std::int32_t polygons[5][4] = {
+      {0, 1, 2, 3}, {4, 5, 6, 7}, {4, 5, 6, 7}, {4, 5, 6, 7}, {4, 5, 6, 7}};
   SceneTextures textures;
 
   HandScene(float x0, float x1, float y0, float y1) {
@@ -142,9 +156,9 @@ TEST_F(Textures, SidesFollowTheProjectedExtent) {
   };
   // Extents: x spans 2 halfX / 2 of the width (400 px), y 2 halfY / 2 of the height (200 px).
   const Case cases[] = {
-      {1.5f, 0.6f, 1024, 512, 128},   // 300 x 120 pixels
-      {0.01f, 0.02f, 1024, 4, 4},     // 2 x 2 pixels
-      {1.5f, 0.6f, 256, 256, 128},    // 300 pixels, at most 256
+      {1.5f, 0.6f, 1024, 512, 128},  // 300 x 120 pixels
+      {0.01f, 0.02f, 1024, 4, 4},    // 2 x 2 pixels
+      {1.5f, 0.6f, 256, 256, 128},   // 300 pixels, at most 256
       {1.5f, 0.6f, 64, 64, 64},
   };
   for (const Case& c : cases) {
@@ -223,7 +237,7 @@ TEST_F(Textures, PointsOnTheCameraPlaneStayInsideThePhotograph) {
     EXPECT_EQ(scene.textures[p]->width, 64u);
     EXPECT_EQ(scene.textures[p]->height, 64u);
   }
-  EXPECT_EQ(texel(*scene.textures[POLYGON_LEFT_WALL], 0, 0), 0u);  // corner 4 itself
+  EXPECT_EQ(texel(*scene.textures[POLYGON_LEFT_WALL], 0, 0), 0u);             // corner 4 itself
   EXPECT_GE(texel(*scene.textures[POLYGON_LEFT_WALL], 63, 32) >> 16, 0xC7u);  // near the far end
 
   // A scene whose geometry was never built: every corner at the origin, nothing visible.
@@ -299,9 +313,8 @@ TEST_F(Textures, EveryTexelIsTheSampleAtItsProjectedPoint) {
 }
 
 TEST_F(Textures, AnyPhotographDepthIsSampledAsRgb) {
-  const Image gray = testing::makeGrayImage(400, 200, [](std::uint32_t x, std::uint32_t) {
-    return std::uint8_t(x / 2);
-  });
+  const Image gray = testing::makeGrayImage(
+      400, 200, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x / 2); });
   Image rgb(gray);
   rgb.convertToRgb24();
   HandScene fromGray(-1.0f, 1.0f, -0.5f, 0.5f), fromRgb(-1.0f, 1.0f, -0.5f, 0.5f);

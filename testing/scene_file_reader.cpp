@@ -10,8 +10,8 @@ namespace vorn::testing {
 namespace {
 
 constexpr std::uint16_t IMAGE_SIZE = 0x0100, BOX_CORNERS = 0x0200, CAMERA_CORNERS = 0x0201,
-                        POLYGONS = 0x0210, DISTANCES = 0x0220, TEXTURE = 0x0300,
-                        CAMERA = 0x0400, ROTATION = 0x0410;
+                        POLYGONS = 0x0210, DISTANCES = 0x0220, TEXTURE = 0x0300, CAMERA = 0x0400,
+                        ROTATION = 0x0410;
 
 class Cursor {
  public:
@@ -72,8 +72,9 @@ bool expectTag(Cursor& in, std::uint16_t expected, SceneFileContents& contents,
   if (!in.u16(tag)) return fail(error, "truncated before chunk " + std::to_string(expected), in);
   contents.tags.push_back(tag);
   if (tag != expected) {
-    return fail(error, "chunk " + std::to_string(tag) + " where " + std::to_string(expected) +
-                           " belongs", in);
+    return fail(error,
+                "chunk " + std::to_string(tag) + " where " + std::to_string(expected) + " belongs",
+                in);
   }
   return true;
 }
@@ -126,7 +127,8 @@ bool parseSceneFile(const std::string& bytes, SceneFileContents& contents, std::
     if (!in.take(texture.jpeg.data(), length)) return fail(error, "truncated JPEG", in);
     contents.textures.push_back(std::move(texture));
   }
-  if (tag != CAMERA) return fail(error, "chunk " + std::to_string(tag) + " where the camera belongs", in);
+  if (tag != CAMERA)
+    return fail(error, "chunk " + std::to_string(tag) + " where the camera belongs", in);
   if (!in.f32(contents.focalLength) || !in.f32(contents.fieldOfView))
     return fail(error, "truncated camera", in);
 

@@ -21,7 +21,7 @@ struct SceneFileContents {
   float boxVertices[8][3] = {};
   float sceneVertices[8][3] = {};
   std::uint32_t polygons[5][4] = {};
-  float distances[5] = {};  // background, left, right, floor, ceiling
+  float distances[5] = {};                 // background, left, right, floor, ceiling
   std::vector<SceneFileTexture> textures;  // in file order
   float focalLength = 0.0f, fieldOfView = 0.0f;
   float rotation[9] = {};

@@ -17,9 +17,8 @@ constexpr int WALL_CORNERS[5][4] = {
     {0, 1, 2, 3}, {4, 0, 3, 7}, {1, 5, 6, 2}, {1, 0, 4, 5}, {3, 2, 6, 7}};
 
 Vec corner(const SyntheticRoom& room, int index) {
-  const double x = (index == 1 || index == 2 || index == 5 || index == 6)
-                       ? room.rightWallDistance
-                       : -room.leftWallDistance;
+  const double x = (index == 1 || index == 2 || index == 5 || index == 6) ? room.rightWallDistance
+                                                                          : -room.leftWallDistance;
   const double y = (index % 4 == 2 || index % 4 == 3) ? room.ceilingDistance : -room.floorDistance;
   const double z = index < 4 ? -room.backgroundDistance : 0.0;
   return {x, y, z};
@@ -70,17 +69,14 @@ int castRay(const SyntheticRoom& room, const Vec& d, Vec& hit) {
   return wall;
 }
 
-void wallCoordinates(const SyntheticRoom& room, int wall, const Vec& point, double& s,
-                     double& t) {
+void wallCoordinates(const SyntheticRoom& room, int wall, const Vec& point, double& s, double& t) {
   const WallFrame frame = wallFrame(room, wall);
   const Vec offset = minus(point, frame.origin);
   s = dot(offset, frame.edge1) / dot(frame.edge1, frame.edge1);
   t = dot(offset, frame.edge3) / dot(frame.edge3, frame.edge3);
 }
 
-double wrapAngle(double angle) {
-  return angle < 0.0 ? angle + 2.0 * std::numbers::pi : angle;
-}
+double wrapAngle(double angle) { return angle < 0.0 ? angle + 2.0 * std::numbers::pi : angle; }
 
 }  // namespace
 
@@ -142,7 +138,8 @@ Image makeStripedPicture(std::uint32_t width, std::uint32_t height, std::uint32_
       const std::uint64_t along = vertical ? x : y, size = vertical ? width : height;
       const std::uint32_t colour = (along * stripes / size) % 2 == 0 ? colourA : colourB;
       std::uint8_t* p = picture.rows[y] + 3 * std::size_t(x);
-      p[0] = std::uint8_t(colour >> 16), p[1] = std::uint8_t(colour >> 8), p[2] = std::uint8_t(colour);
+      p[0] = std::uint8_t(colour >> 16), p[1] = std::uint8_t(colour >> 8),
+      p[2] = std::uint8_t(colour);
     }
   }
   return picture;
@@ -153,8 +150,8 @@ void paintTiles(SyntheticRoom& room, double tileSize, std::uint32_t pixelsPerTil
   for (int wall = 0; wall < 5; ++wall) {
     const WallFrame frame = wallFrame(room, wall);
     const auto tiles = [&](const Vec& edge) {
-      return std::max<std::uint32_t>(1, std::uint32_t(std::lround(std::sqrt(dot(edge, edge)) /
-                                                                  tileSize)));
+      return std::max<std::uint32_t>(
+          1, std::uint32_t(std::lround(std::sqrt(dot(edge, edge)) / tileSize)));
     };
     const std::uint32_t across = tiles(frame.edge1), down = tiles(frame.edge3);
     room.walls.push_back(makeTiledPicture(across * pixelsPerTile, down * pixelsPerTile, across,

@@ -76,8 +76,7 @@ void paintTiles(SyntheticRoom& room, double tileSize = 5.0, std::uint32_t pixels
 
 // The photograph: a 24-bit image of the camera's size, each pixel the mean of samplesPerSide x
 // samplesPerSide rays spread evenly over its square (1: one ray through its centre).
-Image renderRoom(const SyntheticRoom& room, const SyntheticCamera& camera,
-                 int samplesPerSide = 2);
+Image renderRoom(const SyntheticRoom& room, const SyntheticCamera& camera, int samplesPerSide = 2);
 
 // The box-frame point of a wall at texture coordinates (s, t).
 std::array<double, 3> wallPoint(const SyntheticRoom& room, int wall, double s, double t);

@@ -20,7 +20,8 @@ SyntheticCamera cameraLooking(double pan, double tilt, double roll, double fov =
 }
 
 TEST(SyntheticRoom, CameraRotationsAreOrthonormalAndTurnAsNamed) {
-  for (const auto& angles : {std::array<double, 3>{0, 0, 0}, {30, 0, 0}, {-20, 15, 5}, {0, 0, 90}}) {
+  for (const auto& angles :
+       {std::array<double, 3>{0, 0, 0}, {30, 0, 0}, {-20, 15, 5}, {0, 0, 90}}) {
     const auto r = cameraRotation(angles[0], angles[1], angles[2]);
     for (int a = 0; a < 3; ++a) {
       for (int b = 0; b < 3; ++b) {
@@ -63,7 +64,8 @@ TEST(SyntheticRoom, RenderedPixelsShowTheWallPicturesWhereTheyProject) {
           const std::uint32_t colour = wallColour(room, wall, s, t);
           bool large = true;
           for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) large = large && pixelAt(photo, x + dx, y + dy) == colour;
+            for (int dx = -2; dx <= 2; ++dx)
+              large = large && pixelAt(photo, x + dx, y + dy) == colour;
           checked += large;
           if (!large) {
             EXPECT_NE(pixelAt(photo, x, y), 0u) << "a visible wall point renders black";
@@ -118,8 +120,10 @@ TEST(SyntheticRoom, VanishingPointsAreWhereTheAxesGoToInfinity) {
       // phi and theta as the search reports a point at that position.
       const double cx = camera.width / 2.0 - 0.25, cy = camera.height / 2.0 - 0.25;
       const double nominal = std::min(cx, cy);
-      EXPECT_NEAR(std::tan(point.theta) * nominal * std::cos(point.phi) + cx, point.x, 1e-2 * (1 + std::fabs(px)));
-      EXPECT_NEAR(std::tan(point.theta) * nominal * std::sin(point.phi) + cy, point.y, 1e-2 * (1 + std::fabs(py)));
+      EXPECT_NEAR(std::tan(point.theta) * nominal * std::cos(point.phi) + cx, point.x,
+                  1e-2 * (1 + std::fabs(px)));
+      EXPECT_NEAR(std::tan(point.theta) * nominal * std::sin(point.phi) + cy, point.y,
+                  1e-2 * (1 + std::fabs(py)));
     }
   }
   // The identity: the depth axis vanishes at the image centre.

@@ -39,8 +39,8 @@ void WriteSceneFile(benchmark::State& state) {
   }
   const double bytes = double(vorn::testing::readFileBytes(path).size());
   state.counters["file_bytes"] = bytes;
-  state.counters["MB_written"] = benchmark::Counter(
-      bytes * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["MB_written"] =
+      benchmark::Counter(bytes * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WriteSceneFile)->Arg(0)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
