@@ -69,8 +69,8 @@ int castRay(const SyntheticRoom& room, const Vec& d, Vec& hit) {
   return wall;
 }
 
-void wallCoordinates(const SyntheticRoom& room, int wall, const Vec& point, double& s, double& t) {
-  const WallFrame frame = wallFrame(room, wall);
+// Texture coordinates of a point on the wall of that frame.
+void wallCoordinates(const WallFrame& frame, const Vec& point, double& s, double& t) {
   const Vec offset = minus(point, frame.origin);
   s = dot(offset, frame.edge1) / dot(frame.edge1, frame.edge1);
   t = dot(offset, frame.edge3) / dot(frame.edge3, frame.edge3);
@@ -163,6 +163,8 @@ Image renderRoom(const SyntheticRoom& room, const SyntheticCamera& camera, int s
   const int n = std::max(1, samplesPerSide);
   const double w = camera.width, h = camera.height, f = camera.focalLength;
   Image photo(camera.width, camera.height, 24);
+  WallFrame frames[5];
+  for (int wall = 0; wall < 5; ++wall) frames[wall] = wallFrame(room, wall);
   for (std::uint32_t row = 0; row < camera.height; ++row) {
     for (std::uint32_t column = 0; column < camera.width; ++column) {
       std::uint32_t sum[3] = {0, 0, 0};
@@ -174,7 +176,7 @@ Image renderRoom(const SyntheticRoom& room, const SyntheticCamera& camera, int s
           const int wall = castRay(room, toBoxFrame(camera.rotation, ray), hit);
           if (wall < 0) continue;  // out through the open front: black
           double s, t;
-          wallCoordinates(room, wall, hit, s, t);
+          wallCoordinates(frames[wall], hit, s, t);
           const std::uint32_t colour = wallColour(room, wall, s, t);
           sum[0] += colour >> 16, sum[1] += (colour >> 8) & 0xFF, sum[2] += colour & 0xFF;
         }

@@ -23,6 +23,8 @@ namespace vorn::testing {
 // - Pixels: pixel (i, j) (column i, row j, row 0 at the top) covers the square [i, i+1) x
 //   [j, j+1) of continuous pixel coordinates (px, py); those map to the normalised image
 //   coordinates x = (2 px - W) / H, y = -(2 py - H) / H, so that px = W/2 is the image centre.
+//   Pixel centres are at half-integers: code that puts them at integers sees everything shifted
+//   by half a pixel.
 // - Walls: index 0..4 = background, left wall, right wall, floor, ceiling, each with the corners
 //   of its polygon (0 1 2 3 / 4 0 3 7 / 1 5 6 2 / 1 0 4 5 / 3 2 6 7 of the corner table of the
 //   box). A wall point has texture coordinates (s, t): s along the edge from polygon corner 0 to
@@ -75,7 +77,9 @@ Image makeStripedPicture(std::uint32_t width, std::uint32_t height, std::uint32_
 void paintTiles(SyntheticRoom& room, double tileSize = 5.0, std::uint32_t pixelsPerTile = 16);
 
 // The photograph: a 24-bit image of the camera's size, each pixel the mean of samplesPerSide x
-// samplesPerSide rays spread evenly over its square (1: one ray through its centre).
+// samplesPerSide rays spread evenly over its square (1: one ray through its centre), rounded.
+// The room's distances must be positive (the viewer inside the box). About 0.6 s for
+// 4000 x 3000 pixels at one ray each.
 Image renderRoom(const SyntheticRoom& room, const SyntheticCamera& camera, int samplesPerSide = 2);
 
 // The box-frame point of a wall at texture coordinates (s, t).
