@@ -31,6 +31,18 @@ namespace vorn::testing {
 //   corner 1, t along the edge from corner 0 to corner 3, both 0..1. Its picture's column
 //   floor(s * width) and row floor(t * height) (row 0 along the edge from corner 0 to corner 1)
 //   give its colour: the same layout as an extracted texture.
+//
+// Typical use:
+//   SyntheticRoom room;                 // the default distances 100 and 20
+//   paintTiles(room);
+//   SyntheticCamera camera;             // 640 x 480
+//   camera.focalLength = focalLengthForFov(60.0);
+//   camera.rotation = cameraRotation(20.0, 10.0, 0.0);   // three finite vanishing points
+//   const Image photo = renderRoom(room, camera);
+//   const TrueVanishingPoints truth = trueVanishingPoints(camera);
+//   ... then compare a calibration with rotationErrorDegrees, or put the truth into a scene
+//   with putTrueCalibration and compare its textures with wallPoint, projectToPixel and
+//   wallColour.
 
 struct SyntheticCamera {
   std::uint32_t width = 640;
