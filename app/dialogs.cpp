@@ -101,7 +101,14 @@ FileChoice QtDialogs::runFileChooser(QWidget* owner, const FileChooserRequest& r
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return choice;
   choice.accepted = true;
   choice.path = QFileInfo(chooser.selectedFiles().first()).absoluteFilePath();
-  choice.filter = int(filters.indexOf(chooser.selectedNameFilter())) + 1;
+  // With the details hidden Qt names the selected filter by its label alone.
+  const QString selected = chooser.selectedNameFilter();
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    if (selected == filters[qsizetype(i)] || selected == request.filters[i].label) {
+      choice.filter = int(i) + 1;
+      break;
+    }
+  }
   return choice;
 }
 
