@@ -19,6 +19,7 @@
 #include "testing/modal.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_dir.h"
+#include "testing/widget_driving.h"
 
 namespace vorn {
 namespace {
@@ -199,11 +200,8 @@ TEST_F(ImageViewers, KeysActOnTheViewerThatHasTheFocus) {
   mainWindow.show();
   ImageViewer* first = open(Image(8, 8, 24));
   ImageViewer* second = open(Image(9, 9, 24));
-  for (ImageViewer* viewer : {first, second}) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
-    viewer->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
-  }
+  ASSERT_TRUE(testing::showActive(first));
+  ASSERT_TRUE(testing::showActive(second));
   QTest::keyClick(second, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(dialogs.choosers.size(), 1u);  // the save chooser, cancelled
   EXPECT_EQ(dialogs.choosers[0].owner, second);
@@ -213,8 +211,7 @@ TEST_F(ImageViewers, KeysActOnTheViewerThatHasTheFocus) {
   ASSERT_EQ(imageViewers(), std::vector<ImageViewer*>{first});
   EXPECT_TRUE(mainWindow.isVisible());
 
-  first->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+  ASSERT_TRUE(testing::showActive(first));
   QTest::keyClick(first, Qt::Key_Q, Qt::ControlModifier);
   settle();
   EXPECT_TRUE(imageViewers().empty());

@@ -41,9 +41,31 @@ OptionEdit::OptionEdit(int id, int maxLength, bool digitsOnly, QWidget* parent)
 bool OptionEdit::acceptsChange(const QString& text) const {
   if (text == accepted_) return true;
   // Typing may not make the text longer than the limit, but may shorten a longer text.
-  if (text.size() > maxLength_ && text.size() >= accepted_.size()) return false;
-  if (digitsOnly_ && !isDigitsText(text.toStdString())) return false;
-  return !rule_ || rule_(text);
+  const bool kept = !(text.size() > maxLength_ && text.size() >= accepted_.size()) &&
+                    !(digitsOnly_ && !isDigitsText(text.toStdString())) && (!rule_ || rule_(text));
+  if (!kept) refused_ = true;
+  return kept;
+}
+
+// After a change was taken back, nothing is left to undo: setting the text again clears the
+// history; the cursor and the selection stay as Qt put them back.
+bool OptionEdit::event(QEvent* event) {
+  const bool handled = QLineEdit::event(event);
+  if (refused_) {
+    refused_ = false;
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int length = int(selectedText().size());
+    setFieldText(text().toStdString());
+    if (length == 0) {
+      setCursorPosition(cursor);
+    } else if (cursor == start) {
+      setSelection(start + length, -length);
+    } else {
+      setSelection(start, length);
+    }
+  }
+  return handled;
 }
 
 void OptionEdit::setFieldText(const std::string& text) {

@@ -29,10 +29,12 @@ class OptionEdit : public QLineEdit {
   double number(int chars) const;
   int integer(int chars) const;
 
-  // Whether a user change from the accepted text to `text` is kept.
+  // Whether a user change from the accepted text to `text` is kept; a refusal is remembered
+  // so that the undo history can be cleared once the event that made it is handled.
   bool acceptsChange(const QString& text) const;
 
  protected:
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -40,6 +42,7 @@ class OptionEdit : public QLineEdit {
   int maxLength_;
   bool digitsOnly_;
   bool settingText_ = false;
+  mutable bool refused_ = false;
   QString accepted_;       // the text after the last accepted change
   QString beforeEditing_;  // the text when the focus came in
   std::function<bool(const QString&)> rule_;
