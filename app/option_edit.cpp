@@ -78,7 +78,9 @@ double OptionEdit::number(int chars) const { return leadingNumber(text().left(ch
 
 int OptionEdit::integer(int chars) const { return leadingInteger(text().left(chars).toStdString()); }
 
-// A context menu takes the focus for a moment without the user leaving the field.
+// A context menu takes the focus for a moment without the user leaving the field. A window
+// that is closing (its dialog ended, or is being destroyed) takes the focus from the field
+// too, when its values are already stored or dropped: that is no leaving either.
 void OptionEdit::focusInEvent(QFocusEvent* event) {
   if (event->reason() != Qt::PopupFocusReason) beforeEditing_ = text();
   QLineEdit::focusInEvent(event);
@@ -86,7 +88,7 @@ void OptionEdit::focusInEvent(QFocusEvent* event) {
 
 void OptionEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  if (event->reason() != Qt::PopupFocusReason && onLeave_) onLeave_();
+  if (event->reason() != Qt::PopupFocusReason && !window()->isHidden() && onLeave_) onLeave_();
 }
 
 }  // namespace vorn
