@@ -3,6 +3,7 @@
 #include "app/image_viewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -118,6 +119,12 @@ void ImageViewer::saveImage() {
 bool openImageViewer(const Image& image, const char* caption) {
   QImage display = makeDisplayCopy(image);
   if (display.isNull()) return false;
+  // The viewers left when the message loop ends are destroyed then, while Qt still runs.
+  static const bool closedAtExit = [] {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { closeAllImageViewers(); });
+    return true;
+  }();
+  (void)closedAtExit;
   auto* viewer = new ImageViewer(image, std::move(display), QString::fromUtf8(caption));
   viewer->show();
   viewer->raise();

@@ -36,7 +36,8 @@ class ImageViewer : public QMainWindow {
 bool openImageViewer(const Image& image, const char* caption);
 // The open viewers in the order they were opened.
 const std::vector<ImageViewer*>& imageViewers();
-// Destroys every remaining viewer, with its copies (at program end).
+// Destroys every remaining viewer, with its copies. Done at program end, when the application's
+// message loop has ended (its aboutToQuit).
 void closeAllImageViewers();
 
 // The save chooser that all viewers share: the name chosen last is offered again and the

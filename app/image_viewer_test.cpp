@@ -4,10 +4,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QPointer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -114,7 +116,11 @@ class ImageViewers : public ::testing::Test {
     resetImageSaveChooser();
     takeStatus();
   }
-  void TearDown() override { closeAllImageViewers(); }
+  // The save chooser moves the working directory to the folders of the test.
+  void TearDown() override {
+    closeAllImageViewers();
+    QDir::setCurrent(workingDirectory);
+  }
 
   static ImageViewer* open(const Image& image, const char* caption = "Image 1 : original") {
     if (!openImageViewer(image, caption)) return nullptr;
@@ -133,6 +139,7 @@ class ImageViewers : public ::testing::Test {
   }
 
   ScriptedDialogs dialogs;
+  const QString workingDirectory = QDir::currentPath();
 };
 
 TEST_F(ImageViewers, ClientAreaIsExactlyTheImageSize) {
@@ -369,6 +376,15 @@ TEST_F(ImageViewers, CloseAllDestroysEveryViewer) {
   for (int i = 0; i < 3; ++i) open(Image(4, 4, 24));
   QPointer<ImageViewer> watched = imageViewers()[1];
   closeAllImageViewers();
+  EXPECT_TRUE(imageViewers().empty());
+  EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(ImageViewers, ViewersLeftWhenTheMessageLoopEndsAreDestroyed) {
+  QPointer<ImageViewer> watched = open(Image(4, 4, 24));
+  open(Image(5, 5, 24));
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
   EXPECT_TRUE(imageViewers().empty());
   EXPECT_TRUE(watched.isNull());
 }
