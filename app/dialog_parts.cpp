@@ -31,6 +31,11 @@ QLineEdit* makeReadOnlyField(int id) {
 QLabel* makeNote(const char* text) {
   auto* note = new QLabel(QString::fromLatin1(text));
   note->setWordWrap(true);
+  // A fixed width with the height its lines need there: grid rows do not grow by themselves
+  // for a wrapped text made narrower than it would like.
+  const int width = note->fontMetrics().averageCharWidth() * 56;
+  note->setFixedWidth(width);
+  note->setMinimumHeight(note->heightForWidth(width));
   return note;
 }
 
