@@ -9,7 +9,8 @@ namespace vorn {
 
 enum class AboutBox { Application, ImageViewer };
 
-// The box, built but not shown (tests look inside it); its object name is its number.
+// The box, built but not shown (tests look inside it); its object name is its number. The
+// caller destroys it before its owner goes.
 std::unique_ptr<QDialog> makeAboutBox(AboutBox which, QWidget* owner);
 // Shows the box modally over owner until OK or the close box ends it.
 void showAboutBox(AboutBox which, QWidget* owner);
