@@ -66,7 +66,7 @@ TEST(DistanceText, DecimalPointWhateverTheLocale) {
   EXPECT_STREQ(probe, "1,5");  // the locale is in force
   EXPECT_EQ(formatDistance(7.26), "7.3");
   EXPECT_EQ(settleDistance("12.75").value, 12.8f);
-  EXPECT_EQ(leadingNumber("2.5"), 2.5);
+  EXPECT_EQ(leadingDecimalNumber("2.5"), 2.5);
   std::setlocale(LC_NUMERIC, "C");
 }
 

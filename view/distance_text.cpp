@@ -19,7 +19,7 @@ bool isDistanceText(std::string_view text) {
   return true;
 }
 
-std::string formatFixed(double value, int decimals) {
+std::string formatDecimals(double value, int decimals) {
   // Room for the 309 integer digits of the largest double.
   char buffer[400];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
@@ -28,9 +28,9 @@ std::string formatFixed(double value, int decimals) {
   return std::string(buffer, result.ptr);
 }
 
-std::string formatDistance(double value) { return formatFixed(value, 1); }
+std::string formatDistance(double value) { return formatDecimals(value, 1); }
 
-double leadingNumber(std::string_view text) {
+double leadingDecimalNumber(std::string_view text) {
   std::size_t start = 0;
   // strtod skips the C locale's white space.
   while (start < text.size() &&
@@ -51,8 +51,8 @@ double leadingNumber(std::string_view text) {
 
 SettledDistance settleDistance(std::string_view typed) {
   SettledDistance settled;
-  settled.text = formatDistance(leadingNumber(typed));
-  settled.value = float(leadingNumber(settled.text));
+  settled.text = formatDistance(leadingDecimalNumber(typed));
+  settled.value = float(leadingDecimalNumber(settled.text));
   return settled;
 }
 

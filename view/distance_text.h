@@ -18,7 +18,7 @@ std::string formatDistance(double value);
 
 // The leading decimal number of the text as the C library's strtod reads it in the C locale
 // (leading blanks and a sign allowed), 0 when there is none.
-double leadingNumber(std::string_view text);
+double leadingDecimalNumber(std::string_view text);
 
 // The text of a field that loses the focus: its leading number formatted "%.1f", and that
 // formatted text read back as the stored distance (so values keep one decimal).
@@ -29,6 +29,6 @@ struct SettledDistance {
 SettledDistance settleDistance(std::string_view typed);
 
 // printf-style fixed formatting in the C locale with `decimals` digits after the point.
-std::string formatFixed(double value, int decimals);
+std::string formatDecimals(double value, int decimals);
 
 }  // namespace vorn

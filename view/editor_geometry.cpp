@@ -93,7 +93,7 @@ double zoomFactorForPosition(int position) {
   return position > 3 ? 1.0 / double(position - 2) : double(4 - position);
 }
 
-std::string zoomLabel(double zoomFactor) { return formatFixed(100.0 / zoomFactor, 0) + "%"; }
+std::string zoomLabel(double zoomFactor) { return formatDecimals(100.0 / zoomFactor, 0) + "%"; }
 
 const char* vanishingPointSummary(int infiniteCount) {
   switch (infiniteCount) {
@@ -105,7 +105,7 @@ const char* vanishingPointSummary(int infiniteCount) {
 }
 
 std::string fieldOfViewLabel(float detectedFov) {
-  return formatFixed(detectedFov, 1) + " degrees";
+  return formatDecimals(detectedFov, 1) + " degrees";
 }
 
 }  // namespace vorn
