@@ -81,6 +81,14 @@ const std::vector<FileFilter>& sceneFileFilters() {
   return filters;
 }
 
+const std::vector<FileFilter>& gltfFileFilters() {
+  static const std::vector<FileFilter> filters = {
+      {"glTF binary (*.glb)", "*.glb"},
+      {"All Files (*.*)", "*.*"},
+  };
+  return filters;
+}
+
 const std::vector<FileFilter>& imageSaveFilters() {
   static const std::vector<FileFilter> filters = [] {
     std::vector<FileFilter> list;

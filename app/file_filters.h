@@ -1,5 +1,5 @@
 // The filter lists of the application's file choosers: images to open, projects, scene files,
-// and the formats an image viewer saves in with the extension each one appends.
+// glTF files, and the formats an image viewer saves in with the extension each one appends.
 #pragma once
 
 #include <QString>
@@ -15,6 +15,8 @@ const std::vector<FileFilter>& imageOpenFilters();
 const std::vector<FileFilter>& projectFilters();
 // "Save VORN File As...".
 const std::vector<FileFilter>& sceneFileFilters();
+// "Save glTF File As...".
+const std::vector<FileFilter>& gltfFileFilters();
 // "Save Image As": the 12 save filters of the image viewers.
 const std::vector<FileFilter>& imageSaveFilters();
 // The extension a save filter (1-based) appends to a name typed without one; empty for

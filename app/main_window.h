@@ -1,0 +1,149 @@
+// MainWindow: the application's one fixed-size window with the list of input images, the scene
+// preview, the progress bar and the Process button, its menu of commands and their enabling.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "app/dialogs.h"
+#include "app/project_file.h"
+#include "core/image.h"
+#include "core/tip_scene.h"
+
+class QAction;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace vorn {
+
+class ScenePreview;
+
+// Runs the pipeline over the image list with the given flags; the main window calls it for
+// every run (tests give it another one).
+using SceneProcessor = std::function<bool(TipScene& scene, std::uint32_t flags)>;
+
+class MainWindow : public QMainWindow, private ProjectReaderHost {
+ public:
+  // The window over the application's scene, which outlives it. Remove, View and Process start
+  // disabled, as every command of the start-up table says. The last window made is the one the
+  // pipeline's callbacks reach.
+  explicit MainWindow(TipScene& scene);
+  ~MainWindow() override;
+
+  // The live window, or nullptr.
+  static MainWindow* instance();
+
+  // The commands of the menu and of their button twins. While a pipeline run is in progress
+  // every command returns at once: nothing may remove an image or end the window under it.
+  void addImage();
+  void removeImage();
+  void viewImage();  // "Image %d : original"
+  void process();
+  void editPolygonsCommand();
+  void vanishingPointOptions();
+  void tipOptions();
+  void intermediateResultsOptions();
+  void newProject();
+  void openProject();
+  void saveProject();
+  void saveProjectAs();
+  void exportScene();
+  void exportGltf();
+  void quit();
+  void about();
+
+  // Add image and Open project without their choosers: the command line's files.
+  bool addImageFile(const QString& path);
+  void openProjectFile(const QString& path);
+  // The files given to the program: one project file, or images.
+  void openFiles(const QStringList& paths);
+
+  // The pipeline's callbacks: the percentage clamped to 0..100 and floored on progress bar
+  // 1005; the polygons editor run over this window (false when its view cannot be set up).
+  void reportProgress(float percent);
+  bool editPolygonsHandler(TipScene& scene, Image& image, int finiteCount, int infiniteCount);
+
+  // Grays (or ungrays) a command: its menu item and the button twin it has.
+  void setMenuItemEnabled(int id, bool enabled);
+  // "VORN rador", or "VORN rador - " and the project file's name.
+  void updateTitle();
+
+  QAction* action(int id) const;
+  const QString& projectPath() const { return projectPath_; }
+  bool sceneShown() const { return sceneShown_; }
+  bool processing() const { return processing_; }
+  ScenePreview* preview() const { return preview_; }
+  void setSceneProcessor(SceneProcessor processor) { processor_ = std::move(processor); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenu();
+  QAction* addCommand(class QMenu* menu, const char* text, int id, void (MainWindow::*handler)(),
+                      QKeySequence key = {});
+  void bind(QPushButton* button, void (MainWindow::*handler)());
+  void setCommandsEnabled(std::span<const int> ids, bool enabled);
+  void grayForEmptyList();
+  void enableForImages();
+  void enableForTextures();
+  void openSelectedImage(const char* captionFormat);
+  void imageSelectionChanged();
+
+  void startProcessing();
+  void endProcessing();
+  bool run(std::uint32_t flags);
+  bool runForTextures(std::uint32_t flags, bool resetCamera);
+  void runAfterQuestion(const char* question, std::uint32_t flags);
+  void makeTexturesReady();
+  void repaintNow();
+  void setSceneShown(bool shown);
+  void resetCamera();
+  void viewChecksChanged();
+  void applyViewChecks();
+
+  void emptyImageList();
+  ViewState currentViewState() const;
+  bool writeProjectFile();
+  QString chooseSavePath(const char* title, const std::vector<FileFilter>& filters,
+                         const char* extension);
+
+  // ProjectReaderHost
+  void imageListed(const std::string& name) override;
+  void setViewChecks(bool displaySceneFrame, bool invertMouseY, bool alignToScene) override;
+
+  TipScene& scene_;
+  SceneProcessor processor_;
+  QString projectPath_;
+  bool sceneShown_ = false;
+  bool processing_ = false;
+  bool centred_ = false;  // placed in the middle of the screen at its first showing
+
+  QListWidget* list_ = nullptr;
+  QPushButton* addButton_ = nullptr;
+  QPushButton* removeButton_ = nullptr;
+  QPushButton* viewButton_ = nullptr;
+  QPushButton* processButton_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  ScenePreview* preview_ = nullptr;
+};
+
+// Error box "Out of memory" over every window, for the library's out-of-memory hook.
+void showOutOfMemory(const char* text, const char* title);
+
+// Installs the pipeline's three callbacks: show image opens a viewer, progress and edit
+// polygons go to MainWindow::instance() (nothing happens, or false, while there is none).
+void installMainWindowCallbacks();
+
+// True for a file the program opens as a project: a ".vmp" name, or contents that start with
+// the project magic.
+bool isProjectFile(const QString& path);
+
+}  // namespace vorn
