@@ -40,10 +40,6 @@ class RunProgress {
   std::uint32_t done_ = 0;
 };
 
-// What the detection of one image leaves for the rest of the run.
-struct DetectionResult {
-  std::uint8_t infinite[3] = {1, 1, 1};  // until a search says otherwise
-};
 
 // The photograph as 24-bit RGB, halved `speed` times; what the drawings are made on.
 Image reducedColourCopy(const Image& image, std::int32_t speed) {
@@ -62,7 +58,7 @@ Image reducedColourCopy(const Image& image, std::int32_t speed) {
 class ImageDetection {
  public:
   ImageDetection(TipScene& scene, const Image& image, int number, RunProgress& progress,
-                 DetectionResult& result)
+                 DetectionReport& result)
       : scene_(scene), image_(image), number_(number), progress_(progress), result_(result),
         settings_(currentSettings()), width_(image.width), height_(image.height) {}
 
@@ -283,7 +279,7 @@ class ImageDetection {
     }
 
     VpLineClusters clusters;
-    if (!findVanishingPoints(points3_, result_.infinite, clusters, hemisphere.get(), lines_.data(),
+    if (!findVanishingPoints(result_.points, result_.infinite, clusters, hemisphere.get(), lines_.data(),
                              weights, lineCount, settings_.elevationCells,
                              settings_.azimuthCells, settings_.filterWindowSize, width_, height_,
                              settings_.maxDistanceFromFiniteVp, settings_.infiniteVpAngle,
@@ -293,11 +289,11 @@ class ImageDetection {
     progress_.step();
     if (showsIntermediate(SHOW_VANISHING_POINTS)) {
       std::vector<std::uint8_t> picture(drawing_.pixelBytes());
-      drawVanishingPoints(picture.data(), drawing_.pixels.get(), width_, height_, points3_,
+      drawVanishingPoints(picture.data(), drawing_.pixels.get(), width_, height_, result_.points,
                           result_.infinite, clusters);
       auto type = [&](int i) { return result_.infinite[i] ? "I" : "F"; };
       auto field = [&](int i, int k) {
-        const VanishingPoint& p = points3_[i];
+        const VanishingPoint& p = result_.points[i];
         return double(k == 0 ? p.phi : k == 1 ? p.theta : k == 2 ? p.x : p.y);
       };
       showRgbPicture(
@@ -315,7 +311,9 @@ class ImageDetection {
   }
 
   bool calibrate() {
-    if (!calibrateCamera(scene_.focalLength, scene_.detectedFov, scene_.rotation, points3_,
+    result_.workingWidth = width_;
+    result_.workingHeight = height_;
+    if (!calibrateCamera(scene_.focalLength, scene_.detectedFov, scene_.rotation, result_.points,
                          result_.infinite, width_, height_)) {
       return false;
     }
@@ -327,7 +325,7 @@ class ImageDetection {
   const Image& image_;
   const int number_;
   RunProgress& progress_;
-  DetectionResult& result_;
+  DetectionReport& result_;
   const Settings settings_;
   std::uint32_t width_, height_;  // the working size, reduced by the computing speed
 
@@ -341,7 +339,6 @@ class ImageDetection {
   std::uint32_t pointCount_ = 0;
   std::vector<MainLine> lines_;
   std::vector<std::uint32_t> contributions_;
-  VanishingPoint points3_[3] = {};
 };
 
 constexpr const char* TEXTURE_CAPTIONS[POLYGON_COUNT] = {
@@ -359,7 +356,7 @@ void showTextures(const TipScene& scene, int number) {
 
 }  // namespace
 
-bool processScene(TipScene& scene, std::uint32_t flags) {
+bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report) {
   if (peekStatus() != STATUS_OK) return false;
   ImageList& images = imageList();
   const std::uint32_t count = std::uint32_t(images.count());
@@ -371,7 +368,9 @@ bool processScene(TipScene& scene, std::uint32_t flags) {
   RunProgress progress(total);
 
   if (flags & PROCESS_DETECT) resetSceneForDetection(scene);
-  DetectionResult detection;
+  DetectionReport local;  // the infinite flags start at 1, 1, 1 for the whole run
+  DetectionReport& result = report != nullptr ? *report : local;
+  result = DetectionReport{};
 
   for (std::uint32_t index = 0; index < count; ++index) {
     Image& image = *images.entry(index);
@@ -380,14 +379,14 @@ bool processScene(TipScene& scene, std::uint32_t flags) {
     scene.imageHeight = std::int32_t(image.height);
 
     if (flags & PROCESS_DETECT) {
-      ImageDetection stage(scene, image, number, progress, detection);
+      ImageDetection stage(scene, image, number, progress, result);
       if (!stage.run()) return false;
     }
 
     bool texturesWanted = (flags & PROCESS_TEXTURES) != 0;
     if (flags & PROCESS_EDIT_POLYGONS) {
       int infinite = 0;
-      for (const std::uint8_t flag : detection.infinite) infinite += flag ? 1 : 0;
+      for (const std::uint8_t flag : result.infinite) infinite += flag ? 1 : 0;
       // Without the callback, status 6 stays pending and this image gets no textures.
       if (!editPolygons(scene, image, 3 - infinite, infinite)) texturesWanted = false;
       progress.step();

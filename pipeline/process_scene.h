@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/tip_scene.h"
+#include "detect/vanishing_point.h"
 
 namespace vorn {
 
@@ -17,6 +18,12 @@ constexpr std::uint32_t PROCESS_TEXTURES = 4;       // per image: extract the fi
 // Runs the requested steps over every image of imageList(). True when every image went through
 // every step and no status code is pending at the end; false with the status left pending.
 // Nothing is done while a status code is already pending.
-bool processScene(TipScene& scene, std::uint32_t flags);
+// `report`, when given, receives the vanishing points of the last image detected.
+struct DetectionReport {
+  VanishingPoint points[3] = {};
+  std::uint8_t infinite[3] = {1, 1, 1};
+  std::uint32_t workingWidth = 0, workingHeight = 0;  // the size the points are measured in
+};
+bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report = nullptr);
 
 }  // namespace vorn
