@@ -237,11 +237,11 @@ class ImageDetection {
                         number_, int(filteredMaximum)));
     }
 
-    std::uint32_t lineCount = 0;
-    if (!extractMainLines(lines_, contributions_, lineCount, filtered.get(), accumulator.get(),
-                          thetaCells, rhoCells, filteredMaximum, settings_.polarHoughThreshold)) {
+    if (!extractMainLines(lines_, contributions_, filtered.get(), accumulator.get(), thetaCells,
+                          rhoCells, filteredMaximum, settings_.polarHoughThreshold)) {
       return false;
     }
+    const std::uint32_t lineCount = std::uint32_t(lines_.size());
     if (lineCount < 4) return setStatus(STATUS_NOT_ENOUGH_LINES), false;
     progress_.step();
     if (showsIntermediate(SHOW_MAIN_LINES)) {
@@ -336,7 +336,7 @@ class ImageDetection {
   std::unique_ptr<float[]> gradientX_, gradientY_;
   std::unique_ptr<std::uint8_t[]> thresholded_;
   std::unique_ptr<EdgePoint[]> points_;
-  std::uint32_t pointCount_ = 0;
+  std::size_t pointCount_ = 0;
   std::vector<MainLine> lines_;
   std::vector<std::uint32_t> contributions_;
 };
