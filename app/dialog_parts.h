@@ -1,0 +1,28 @@
+// Pieces the option dialogs share: sliders that only the user's moves report, read-only
+// fields, explanatory notes, the OK and Cancel buttons, and clamping of typed values.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace vorn {
+
+// A horizontal slider with its range, page step (clicks beside the knob, Page Up/Down) and
+// line step (arrow keys).
+QSlider* makeSlider(int id, int minimum, int maximum, int pageStep, int lineStep);
+// Moves the slider as the program does, without reporting it as a move by the user.
+void placeSlider(QSlider* slider, int position);
+// A field that only shows what the program writes into it.
+QLineEdit* makeReadOnlyField(int id);
+// An explanatory text beside a control, wrapped to its width.
+QLabel* makeNote(const char* text);
+// The OK (1, default) and Cancel (2) buttons, ending the dialog with accept and reject, in a
+// row for the bottom of the dialog.
+QWidget* makeOkCancel(QDialog* dialog);
+
+// The value held within low..high; the bounds are compared as the double constants they are.
+float clampValue(float value, double low, double high);
+
+}  // namespace vorn

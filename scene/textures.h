@@ -1,0 +1,42 @@
+// Texture extraction: one rectified texture per visible scene polygon, each texel the bilinear
+// sample of the photograph where the texel's 3D point projects through the calibrated camera.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/image.h"
+#include "core/tip_scene.h"
+
+namespace vorn {
+
+using SceneTextures = std::array<std::unique_ptr<Image>, POLYGON_COUNT>;
+
+// The texel of the RGB photograph `pixels` (rows of rowLength pixels, top row first, width x
+// height pixels) at u, v in 0..1 (v = 1 the top row): bilinear between the four pixels around
+// (u (width - 2), (1 - v) (height - 2)), each channel truncated. Black (0, 0, 0) for u or v
+// outside [0, 1) or not finite, for a photograph narrower or lower than 2 pixels, a row length
+// below the width, or no pixels. Never reads outside the photograph.
+void sampleBilinear(std::uint8_t* rgb, const std::uint8_t* pixels, std::int32_t rowLength,
+                    float width, float height, float u, float v);
+
+// The side of a texture whose polygon spans `extent` photograph pixels: the smallest power of
+// two at least ceil(extent), raised to 4, then lowered to maxSize. An extent that is not finite
+// or exceeds maxSize (a corner on or near the camera plane projects to infinity) gives maxSize.
+std::int32_t textureSide(double extent, std::int32_t maxSize);
+
+// Replaces the texture of every visible polygon (a corner inside the photograph) by a new 24-bit
+// texture cut out of the photograph: row 0 along the edge from polygon vertex 0 to vertex 1,
+// column 0 at the edge from vertex 0 to vertex 3; the sides come from the polygon's extent in
+// the photograph and the maxTextureSize setting. Textures of invisible polygons stay.
+// Status 5 (textures unchanged) for a missing array, f <= 0 or not finite, a corner index
+// outside 0..7, an empty photograph or a maxTextureSize below 1.
+bool extractTextures(SceneTextures* textures, const Image& photograph,
+                     const float (*sceneVertices)[3], const std::int32_t (*polygons)[4],
+                     float focalLength);
+
+// The same with the scene's own vertices, polygons, focal length and textures.
+bool extractTextures(TipScene& scene, const Image& photograph);
+
+}  // namespace vorn

@@ -1,0 +1,196 @@
+// The polygons editor dialog: its controls by number, the working copy that the fields, the
+// mouse and the zoom change, and editPolygons with its three endings.
+#include "view/polygons_editor.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "scene/box.h"
+#include "view/distance_field.h"
+#include "view/distance_text.h"
+#include "view/editor_geometry.h"
+#include "view/editor_ids.h"
+#include "view/editor_view.h"
+
+namespace vorn {
+
+namespace {
+
+// Control 1060 is 384 x 288 dialog units: 1.5 x 1.625 pixels a unit in the dialog's 8-point font.
+constexpr int VIEW_WIDTH = 576;
+constexpr int VIEW_HEIGHT = 468;
+
+// Field i edits this distance of the record: background, left, right, floor, ceiling.
+float& distance(TipSceneRecord& scene, int i) {
+  float* distances[5] = {&scene.backgroundDistance, &scene.leftWallDistance,
+                         &scene.rightWallDistance, &scene.floorDistance, &scene.ceilingDistance};
+  return *distances[i];
+}
+
+constexpr int FIELD_IDS[5] = {ID_BACKGROUND_DISTANCE, ID_LEFT_WALL_DISTANCE,
+                              ID_RIGHT_WALL_DISTANCE, ID_FLOOR_DISTANCE, ID_CEILING_DISTANCE};
+
+QString idName(int id) { return QString::number(id); }
+
+QLabel* wrappedText(const char* text, QWidget* parent) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photograph,
+                               int infiniteCount, QWidget* owner)
+    : QDialog(owner), copy_(scene) {
+  setObjectName(idName(DIALOG_POLYGONS_EDITOR));
+  setWindowTitle(QStringLiteral("Polygons editor"));
+  setModal(true);
+
+  view_ = new EditorView(copy_, photograph, this);
+  view_->setObjectName(idName(ID_EDITOR_VIEW));
+  view_->setFixedSize(VIEW_WIDTH, VIEW_HEIGHT);
+  view_->setRefreshHandler([this] { showDistances(); });
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(wrappedText(
+      "Here you can edit the polygons used by the Tour Into the Picture algorithm. The focal "
+      "length and the rotation of the viewer are already computed ; only the dimensions must be "
+      "given.",
+      this));
+  side->addWidget(wrappedText("Distance from the viewer of the background :", this));
+  for (int i = 0; i < 5; ++i) {
+    fields_[i] = new DistanceField(this);
+    fields_[i]->setObjectName(idName(FIELD_IDS[i]));
+    fields_[i]->setLeaveHandler([this, i](float value) {
+      distance(copy_, i) = value;
+      buildBox(copy_);
+      view_->update();
+    });
+  }
+  side->addWidget(fields_[0]);
+  side->addWidget(
+      wrappedText("Distance from the point in front of the viewer on the background plane :", this));
+  auto* walls = new QGridLayout;
+  const char* wallNames[4] = {"Left wall :", "Right wall :", "Floor :", "Ceiling :"};
+  for (int i = 0; i < 4; ++i) {
+    walls->addWidget(new QLabel(QString::fromUtf8(wallNames[i]), this), (i / 2) * 2, i % 2);
+    walls->addWidget(fields_[i + 1], (i / 2) * 2 + 1, i % 2);
+  }
+  side->addLayout(walls);
+
+  side->addWidget(new QLabel(QStringLiteral("Zoom level :"), this));
+  auto* zoomRow = new QHBoxLayout;
+  zoom_ = new QSlider(Qt::Horizontal, this);
+  zoom_->setObjectName(idName(ID_ZOOM_TRACKBAR));
+  zoom_->setRange(ZOOM_MIN_POSITION, ZOOM_MAX_POSITION);
+  zoom_->setPageStep(1);
+  zoom_->setSingleStep(1);
+  zoom_->setTickPosition(QSlider::TicksBelow);
+  zoom_->setValue(ZOOM_DEFAULT_POSITION);
+  zoomLabel_ = new QLabel(this);
+  zoomLabel_->setObjectName(idName(ID_ZOOM_LABEL));
+  zoomRow->addWidget(zoom_);
+  zoomRow->addWidget(zoomLabel_);
+  side->addLayout(zoomRow);
+
+  side->addWidget(new QLabel(QStringLiteral("Number of detected vanishing points :"), this));
+  auto* summary = wrappedText(vanishingPointSummary(infiniteCount), this);
+  summary->setObjectName(idName(ID_VANISHING_POINTS_LABEL));
+  side->addWidget(summary);
+  side->addWidget(new QLabel(QStringLiteral("Detected field of view :"), this));
+  auto* fov = new QLabel(QString::fromStdString(fieldOfViewLabel(copy_.detectedFov)), this);
+  fov->setObjectName(idName(ID_FIELD_OF_VIEW_LABEL));
+  side->addWidget(fov);
+  side->addStretch();
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(idName(ID_EDITOR_OK));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(idName(ID_EDITOR_CANCEL));
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  side->addLayout(buttons);
+
+  auto* top = new QHBoxLayout(this);
+  top->addWidget(view_, 0, Qt::AlignTop);
+  top->addLayout(side);
+  top->setSizeConstraint(QLayout::SetFixedSize);
+
+  // The view draws the box of the working copy from the start.
+  buildBox(copy_);
+  showDistances();
+  setZoomPosition(ZOOM_DEFAULT_POSITION);
+  connect(zoom_, &QSlider::valueChanged, this, [this](int position) { setZoomPosition(position); });
+}
+
+PolygonsEditor::~PolygonsEditor() {
+  // QDialog's destructor hides the dialog, which takes the focus from a field after this object
+  // is gone: the fields and the view must no longer call back.
+  for (DistanceField* field : fields_) field->setLeaveHandler(nullptr);
+  view_->setRefreshHandler(nullptr);
+}
+
+void PolygonsEditor::showDistances() {
+  for (int i = 0; i < 5; ++i) fields_[i]->showDistance(distance(copy_, i));
+}
+
+void PolygonsEditor::setZoomPosition(int position) {
+  const double zoomFactor = zoomFactorForPosition(position);
+  view_->setZoomFactor(zoomFactor);
+  zoomLabel_->setText(QString::fromStdString(zoomLabel(zoomFactor)));
+  view_->update();
+}
+
+void PolygonsEditor::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The view sets itself up while it is shown; without a context or the photograph's texture
+  // the dialog ends at once.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && !view_->ready()) done(SET_UP_FAILED);
+  });
+}
+
+void PolygonsEditor::accept() {
+  // Enter reaches OK without the field losing its focus first: settle it as leaving would.
+  for (int i = 0; i < 5; ++i) {
+    if (focusWidget() == fields_[i]) distance(copy_, i) = fields_[i]->settle();
+  }
+  buildBox(copy_);
+  QDialog::accept();
+}
+
+void PolygonsEditor::done(int result) {
+  view_->releaseGl();
+  QDialog::done(result);
+}
+
+EditPolygonsResult editPolygons(TipScene& scene, Image& image, int /*finiteCount*/,
+                                int infiniteCount, QWidget* owner) {
+  image.convertToRgb24();
+  int code = PolygonsEditor::SET_UP_FAILED;
+  TipSceneRecord edited{};
+  {
+    PolygonsEditor editor(scene.record(), image, infiniteCount, owner);
+    code = editor.exec();
+    edited = editor.workingCopy();
+  }
+  if (owner != nullptr) owner->repaint();
+  if (code == PolygonsEditor::SET_UP_FAILED) return EditPolygonsResult::SetUpFailed;
+  if (code != QDialog::Accepted) return EditPolygonsResult::Cancel;
+  // The record as a whole; the textures beside it stay the scene's.
+  scene.record() = edited;
+  return EditPolygonsResult::Ok;
+}
+
+}  // namespace vorn

@@ -1,0 +1,299 @@
+// Tests of the polygons editor: its controls by number, the drawing read back from the view,
+// dragging and typing on the working copy, and editPolygons with OK, Cancel and a failed view.
+#include "view/polygons_editor.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "core/status.h"
+#include "testing/calibrated_scene.h"
+#include "testing/gl_driver.h"
+#include "testing/pixel_colours.h"
+#include "testing/image_fixtures.h"
+#include "testing/qt_mouse.h"
+#include "view/distance_field.h"
+#include "view/distance_text.h"
+#include "view/editor_ids.h"
+#include "view/editor_view.h"
+
+namespace vorn {
+namespace {
+
+constexpr QRgb TOP = 0xC86432, BOTTOM = 0x3264C8;  // the photograph's two halves
+constexpr QRgb TOP_DIMMED = 0xA05028, BOTTOM_DIMMED = 0x2850A0;
+
+using testing::colourNear;
+using testing::sameColour;
+
+// A portrait photograph, its top half orange and its bottom half blue.
+Image portrait() {
+  return testing::makeRgbImage(240, 320, [](auto, std::uint32_t y) { return y < 160 ? TOP : BOTTOM; });
+}
+
+// A scene calibrated with a 60 degree camera turned a little, default distances.
+void calibrate(TipScene& scene) {
+  testing::calibrateFromKnownCamera(scene, {60, 4, -3}, {100, 20, 20, 20, 20});
+  scene.imageWidth = 240;
+  scene.imageHeight = 320;
+}
+
+template <class T>
+T* control(QWidget& dialog, int id) {
+  return dialog.findChild<T*>(QString::number(id));
+}
+
+struct PolygonsEditorTest : ::testing::Test {
+  TipScene scene;
+  Image photograph = portrait();
+  std::unique_ptr<PolygonsEditor> editor;
+
+  void SetUp() override {
+    testing::keepGlDriverLoaded();
+    calibrate(scene);
+    editor = std::make_unique<PolygonsEditor>(scene.record(), photograph, 0);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    ASSERT_TRUE(editor->view()->ready());
+  }
+  EditorView& view() { return *editor->view(); }
+  const TipSceneRecord& copy() const { return editor->workingCopy(); }
+  // Where background vertex i is drawn.
+  QPoint handle(int i) {
+    const ScreenPoint s = cornerScreenPosition(
+        view().viewGeometry(), copy().sceneVertices[copy().polygons[POLYGON_BACKGROUND][i]]);
+    return {int(std::floor(s.x)), int(std::floor(s.y))};
+  }
+  QString fieldText(int id) { return control<QLineEdit>(*editor, id)->text(); }
+};
+
+TEST_F(PolygonsEditorTest, ControlsCarryTheirNumbersAndStartingTexts) {
+  EXPECT_EQ(editor->windowTitle(), "Polygons editor");
+  EXPECT_EQ(fieldText(ID_BACKGROUND_DISTANCE), "100.0");
+  for (int id : {ID_LEFT_WALL_DISTANCE, ID_RIGHT_WALL_DISTANCE, ID_FLOOR_DISTANCE,
+                 ID_CEILING_DISTANCE}) {
+    EXPECT_EQ(fieldText(id), "20.0") << id;
+  }
+  QSlider* zoom = control<QSlider>(*editor, ID_ZOOM_TRACKBAR);
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->minimum(), 0);
+  EXPECT_EQ(zoom->maximum(), 6);
+  EXPECT_EQ(zoom->value(), 3);
+  EXPECT_EQ(zoom->pageStep(), 1);
+  EXPECT_EQ(control<QLabel>(*editor, ID_ZOOM_LABEL)->text(), "100%");
+  EXPECT_EQ(control<QLabel>(*editor, ID_VANISHING_POINTS_LABEL)->text(),
+            "3 finite vanishing points");
+  EXPECT_EQ(control<QLabel>(*editor, ID_FIELD_OF_VIEW_LABEL)->text(), "60.0 degrees");
+  EXPECT_TRUE(control<QPushButton>(*editor, ID_EDITOR_OK)->isDefault());
+  EXPECT_EQ(control<QPushButton>(*editor, ID_EDITOR_CANCEL)->text(), "Cancel");
+  EXPECT_EQ(control<EditorView>(*editor, ID_EDITOR_VIEW), &view());
+}
+
+TEST_F(PolygonsEditorTest, DrawsTheDimmedPhotographTheWhiteBoxAndFourRedHandles) {
+  const QImage image = view().grabFramebuffer();
+  const int w = image.width(), h = image.height();
+  ASSERT_EQ(w, view().width());
+  // The photograph fills the height in its own aspect ratio, centred: 3/4 of the height wide.
+  const int half = int(h * 240.0 / 320.0 / 2.0);
+  EXPECT_TRUE(sameColour(image.pixel(w / 2 - half + 4, 8), TOP_DIMMED));
+  EXPECT_TRUE(sameColour(image.pixel(w / 2 + half - 4, h - 8), BOTTOM_DIMMED));
+  EXPECT_TRUE(sameColour(image.pixel(w / 2 - half - 4, h / 2), 0x000000));
+  EXPECT_TRUE(sameColour(image.pixel(w / 2 + half + 4, h / 2), 0x000000));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(sameColour(image.pixel(handle(i)), 0xFF0000)) << "handle " << i;
+    // Lines join the handles: the middle of each background edge is white.
+    const QPoint middle = (handle(i) + handle((i + 1) % 4)) / 2;
+    EXPECT_TRUE(colourNear(image, middle, 0xFFFFFF)) << "edge " << i;
+  }
+  // A wall edge toward the viewer: from the floor's far corner (-20, -20, -100) forward.
+  const auto p = testing::toCameraFrame(copy(), -20, -20, -80);
+  const float point[3] = {float(p[0]), float(p[1]), float(p[2])};
+  const ScreenPoint s = cornerScreenPosition(view().viewGeometry(), point);
+  EXPECT_TRUE(colourNear(image, QPoint(int(s.x), int(s.y)), 0xFFFFFF));
+}
+
+TEST_F(PolygonsEditorTest, TrackbarPositionZeroDrawsAtAQuarterOfTheSize) {
+  QSlider* zoom = control<QSlider>(*editor, ID_ZOOM_TRACKBAR);
+  zoom->setValue(0);
+  EXPECT_EQ(control<QLabel>(*editor, ID_ZOOM_LABEL)->text(), "25%");
+  EXPECT_EQ(view().zoomFactor(), 4.0);
+  const QImage image = view().grabFramebuffer();
+  const int w = image.width(), h = image.height();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(sameColour(image.pixel(handle(i)), 0xFF0000)) << i;
+  // The photograph is a quarter as wide: black where it reached at 100 %.
+  const int half = int(h * 240.0 / 320.0 / 2.0);
+  EXPECT_TRUE(sameColour(image.pixel(w / 2 - half + 4, h / 2), 0x000000));
+  EXPECT_TRUE(sameColour(image.pixel(w / 2 - half / 4 + 3, h / 2 - 10), TOP_DIMMED));
+  zoom->setValue(6);
+  EXPECT_EQ(control<QLabel>(*editor, ID_ZOOM_LABEL)->text(), "400%");
+  EXPECT_EQ(view().zoomFactor(), 0.25);
+}
+
+TEST_F(PolygonsEditorTest, DraggingTheTopLeftHandleChangesOnlyLeftWallAndCeiling) {
+  const TipSceneRecord before = copy();
+  const QPoint from = handle(3);
+  testing::dragMouse(view(), Qt::LeftButton, from + QPoint(3, -2),
+                     {from + QPoint(-10, -5), from + QPoint(-30, -20)});
+  EXPECT_EQ(view().grabbedCorner(), 3);
+  EXPECT_GT(copy().leftWallDistance, before.leftWallDistance);
+  EXPECT_GT(copy().ceilingDistance, before.ceilingDistance);
+  EXPECT_EQ(copy().rightWallDistance, before.rightWallDistance);
+  EXPECT_EQ(copy().floorDistance, before.floorDistance);
+  EXPECT_EQ(copy().backgroundDistance, before.backgroundDistance);
+  EXPECT_EQ(fieldText(ID_LEFT_WALL_DISTANCE).toStdString(),
+            formatDistance(copy().leftWallDistance));
+  EXPECT_EQ(fieldText(ID_CEILING_DISTANCE).toStdString(), formatDistance(copy().ceilingDistance));
+  // The handle follows the cursor.
+  view().grabFramebuffer();
+  EXPECT_LE(std::abs(handle(3).x() - (from.x() - 30)), 1);
+  EXPECT_LE(std::abs(handle(3).y() - (from.y() - 20)), 1);
+}
+
+TEST_F(PolygonsEditorTest, AClickFartherThanTenPixelsGrabsNothing) {
+  const TipSceneRecord before = copy();
+  const QPoint from = handle(0) + QPoint(8, -7);  // 10.6 pixels away
+  testing::dragMouse(view(), Qt::LeftButton, from, {from + QPoint(40, 40)});
+  EXPECT_EQ(view().grabbedCorner(), -1);
+  EXPECT_EQ(std::memcmp(&before, &copy(), sizeof before), 0);
+}
+
+TEST_F(PolygonsEditorTest, ARightDragOrACtrlDragMovesNoHandle) {
+  const TipSceneRecord before = copy();
+  testing::dragMouse(view(), Qt::RightButton, handle(1), {handle(1) + QPoint(30, 30)});
+  testing::dragMouse(view(), Qt::LeftButton, handle(1), {handle(1) + QPoint(30, 30)},
+                     Qt::ControlModifier);
+  // The press itself moved the corner onto the cursor; Ctrl kept the drag from moving it on.
+  EXPECT_EQ(view().grabbedCorner(), 1);
+  EXPECT_NEAR(copy().rightWallDistance, before.rightWallDistance, 0.5f);
+  EXPECT_NEAR(copy().floorDistance, before.floorDistance, 0.5f);
+}
+
+TEST_F(PolygonsEditorTest, TypingADistanceAndLeavingRebuildsTheBox) {
+  auto* left = control<DistanceField>(*editor, ID_LEFT_WALL_DISTANCE);
+  left->setFocus();
+  left->selectAll();
+  QTest::keyClicks(left, "12.5");
+  // What the field receives when the focus moves on (sent directly: another window on the display
+  // may hold the activation).
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(left, &out);
+  EXPECT_EQ(copy().leftWallDistance, 12.5f);
+  EXPECT_EQ(copy().boxVertices[0][0], -12.5f);
+  // Enter goes to OK with the field still focused: its value counts.
+  auto* floor = control<DistanceField>(*editor, ID_FLOOR_DISTANCE);
+  floor->setFocus();
+  floor->selectAll();
+  QTest::keyClicks(floor, "7.26");
+  QTest::keyClick(floor, Qt::Key_Return);
+  EXPECT_EQ(editor->result(), QDialog::Accepted);
+  EXPECT_EQ(copy().floorDistance, 7.3f);
+  EXPECT_EQ(copy().boxVertices[0][1], -7.3f);
+}
+
+TEST_F(PolygonsEditorTest, ClosingReleasesTheViewsTexture) {
+  EXPECT_NE(view().photographTexture(), 0u);
+  editor->reject();
+  EXPECT_EQ(view().photographTexture(), 0u);
+  EXPECT_FALSE(view().ready());
+}
+
+// Runs `act` on the editor once editPolygons has it open and ready.
+class WhenEditorOpens {
+ public:
+  explicit WhenEditorOpens(std::function<void(PolygonsEditor&)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* editor = dynamic_cast<PolygonsEditor*>(QApplication::activeModalWidget());
+      if (editor == nullptr || !editor->isVisible() || !editor->view()->ready()) return;
+      timer_.stop();
+      act_(*editor);
+    });
+    timer_.start(5);
+  }
+
+ private:
+  std::function<void(PolygonsEditor&)> act_;
+  QTimer timer_;
+};
+
+// A drag of the bottom-right handle inside a running editor.
+void dragBottomRight(PolygonsEditor& editor) {
+  EditorView& view = *editor.view();
+  const TipSceneRecord& copy = editor.workingCopy();
+  const ScreenPoint s =
+      cornerScreenPosition(view.viewGeometry(), copy.sceneVertices[copy.polygons[0][1]]);
+  const QPoint from(int(s.x), int(s.y));
+  testing::dragMouse(view, Qt::LeftButton, from, {from + QPoint(25, 15)});
+}
+
+struct EditPolygonsTest : ::testing::Test {
+  TipScene scene;
+  Image photograph = portrait();
+  QWidget owner;
+  void SetUp() override {
+    testing::keepGlDriverLoaded();
+    calibrate(scene);
+    testing::giveWallTextures(scene);
+  }
+};
+
+TEST_F(EditPolygonsTest, CancelAfterDraggingLeavesTheSceneExactlyAsItWas) {
+  const TipSceneRecord before = scene.record();
+  const Image* background = scene.textures[POLYGON_BACKGROUND].get();
+  WhenEditorOpens cancel([](PolygonsEditor& editor) {
+    dragBottomRight(editor);
+    EXPECT_NE(editor.workingCopy().rightWallDistance, 20.0f);
+    control<QPushButton>(editor, ID_EDITOR_CANCEL)->click();
+  });
+  EXPECT_EQ(editPolygons(scene, photograph, 3, 0, &owner), EditPolygonsResult::Cancel);
+  EXPECT_EQ(std::memcmp(&before, &scene.record(), sizeof before), 0);
+  EXPECT_EQ(scene.textures[POLYGON_BACKGROUND].get(), background);
+}
+
+TEST_F(EditPolygonsTest, OkReplacesTheRecordAndKeepsTheTextures) {
+  std::array<const Image*, POLYGON_COUNT> textures{};
+  for (int p = 0; p < POLYGON_COUNT; ++p) textures[p] = scene.textures[p].get();
+  TipSceneRecord edited{};
+  WhenEditorOpens ok([&edited](PolygonsEditor& editor) {
+    dragBottomRight(editor);
+    edited = editor.workingCopy();
+    control<QPushButton>(editor, ID_EDITOR_OK)->click();
+  });
+  EXPECT_EQ(editPolygons(scene, photograph, 2, 1, &owner), EditPolygonsResult::Ok);
+  EXPECT_GT(scene.rightWallDistance, 20.0f);
+  EXPECT_GT(scene.floorDistance, 20.0f);
+  EXPECT_EQ(scene.rightWallDistance, edited.rightWallDistance);
+  // The box on record matches its distances.
+  EXPECT_EQ(scene.boxVertices[1][0], scene.rightWallDistance);
+  EXPECT_EQ(scene.boxVertices[1][1], -scene.floorDistance);
+  for (int p = 0; p < POLYGON_COUNT; ++p) EXPECT_EQ(scene.textures[p].get(), textures[p]);
+}
+
+TEST_F(EditPolygonsTest, ShowsUnavailableWithoutANewDetectionAndConvertsThePhotograph) {
+  Image gray = testing::makeGrayImage(64, 48, [](auto x, auto) { return std::uint8_t(x * 4); });
+  QString summary;
+  WhenEditorOpens look([&summary](PolygonsEditor& editor) {
+    summary = control<QLabel>(editor, ID_VANISHING_POINTS_LABEL)->text();
+    editor.reject();
+  });
+  EXPECT_EQ(editPolygons(scene, gray, 0, 3, nullptr), EditPolygonsResult::Cancel);
+  EXPECT_EQ(summary, "Unavailable");
+  EXPECT_EQ(gray.bitsPerPixel, 24);
+}
+
+TEST_F(EditPolygonsTest, WithoutAPhotographTheSetUpFailsAndTheSceneStays) {
+  const TipSceneRecord before = scene.record();
+  Image none(0, 0, 24);
+  takeStatus();  // the empty image's own complaint
+  EXPECT_EQ(editPolygons(scene, none, 3, 0, &owner), EditPolygonsResult::SetUpFailed);
+  EXPECT_EQ(std::memcmp(&before, &scene.record(), sizeof before), 0);
+  EXPECT_STREQ(POLYGONS_EDITOR_FAILURE, "Unable to open the polygons editor.");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,184 @@
+// The scene preview: lazy mipmapped textures, the five quads drawn from the camera with back
+// faces culled, the optional white frame, and the mouse forwarded to the camera.
+#include "view/scene_preview.h"
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <optional>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "view/gl_format.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int PREVIEW_DEPTH_BITS = 24;
+
+// Corner indices of a polygon, or false when the record holds one outside the eight corners.
+bool polygonCorners(const TipSceneRecord& scene, int polygon, const float* (&corners)[4]) {
+  for (int k = 0; k < 4; ++k) {
+    const int v = scene.polygons[polygon][k];
+    if (v < 0 || v > 7) return false;
+    corners[k] = scene.sceneVertices[v];
+  }
+  return true;
+}
+
+}  // namespace
+
+ScenePreview::ScenePreview(QWidget* parent) : QOpenGLWidget(parent) {
+  setFormat(legacyGlFormat(PREVIEW_DEPTH_BITS));
+}
+
+ScenePreview::~ScenePreview() {
+  // The context dies in the base destructor, after this object: release now and stop listening.
+  QObject::disconnect(contextGone_);
+  releaseGl();
+}
+
+void ScenePreview::setScene(const TipScene* scene) {
+  if (scene != scene_) releaseTextures();
+  scene_ = scene;
+}
+
+void ScenePreview::releaseGl() {
+  releaseTextures();
+  ready_ = false;
+}
+
+void ScenePreview::releaseTextures() {
+  bool any = false;
+  for (const unsigned name : textures_) any = any || name != 0;
+  if (!any) return;
+  if (ready_) {
+    makeCurrent();
+    for (unsigned& name : textures_) {
+      if (name != 0) glDeleteTextures(1, &name);
+    }
+    doneCurrent();
+  }
+  // Without a context the names died with it.
+  textures_.fill(0);
+}
+
+void ScenePreview::initializeGL() {
+  // A new context (first show or re-parenting): names of an earlier one mean nothing here.
+  QObject::disconnect(contextGone_);
+  textures_.fill(0);
+  contextGone_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                         [this] { releaseGl(); });
+  glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
+  glEnable(GL_DEPTH_TEST);
+  // OpenGL's defaults: back faces culled, counter-clockwise is the front.
+  glEnable(GL_CULL_FACE);
+  ready_ = true;
+  setProjection();
+}
+
+void ScenePreview::setProjection() {
+  const qreal ratio = devicePixelRatioF();
+  const int w = int(width() * ratio + 0.5), h = int(height() * ratio + 0.5);
+  glViewport(0, 0, w, viewportHeight(h));
+  const float focal = scene_ != nullptr ? scene_->focalLength : 1.0f;
+  const Frustum f = previewFrustum(w, h, focal);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void ScenePreview::uploadMissingTextures() {
+  // Texture rows are packed without padding.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int p = 0; p < POLYGON_COUNT; ++p) {
+    const Image* image = scene_->textures[p].get();
+    if (image == nullptr || image->empty() || textures_[p] != 0) continue;
+    std::optional<Image> rgb;
+    if (image->bytesPerPixel != 3) {
+      rgb.emplace(*image);
+      rgb->convertToRgb24();
+      if (rgb->bytesPerPixel != 3) continue;
+      image = &*rgb;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    setClampedTextureParameters(GL_LINEAR_MIPMAP_NEAREST);
+    if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, GLint(image->width), GLint(image->height), GL_RGB,
+                          GL_UNSIGNED_BYTE, image->pixels.get()) != 0) {
+      glDeleteTextures(1, &name);
+      continue;
+    }
+    textures_[p] = name;
+  }
+}
+
+void ScenePreview::drawQuads() {
+  static constexpr float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int p = 0; p < POLYGON_COUNT; ++p) {
+    const float* corners[4];
+    if (scene_->textures[p] == nullptr || textures_[p] == 0) continue;
+    if (!polygonCorners(*scene_, p, corners)) continue;
+    glBindTexture(GL_TEXTURE_2D, textures_[p]);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+      glTexCoord2fv(texCoords[k]);
+      glVertex3fv(corners[k]);
+    }
+    glEnd();
+  }
+}
+
+void ScenePreview::paintGL() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!sceneShown_ || scene_ == nullptr) return;
+  uploadMissingTextures();
+  setProjection();
+  camera_.updateViewMatrix(scene_->rotation, options_.alignToScene);
+  glLoadMatrixf(camera_.modelViewMatrix().data());
+
+  glEnable(GL_TEXTURE_2D);
+  drawQuads();
+  if (options_.displaySceneFrame) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    drawQuads();
+    glEnable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+}
+
+void ScenePreview::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) camera_.pressButton(MouseButton::Left, at.x(), at.y(), true);
+  if (event->button() == Qt::RightButton) {
+    camera_.pressButton(MouseButton::Right, at.x(), at.y(), true);
+  }
+}
+
+void ScenePreview::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) camera_.releaseButton(MouseButton::Left);
+  if (event->button() == Qt::RightButton) camera_.releaseButton(MouseButton::Right);
+}
+
+void ScenePreview::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  if (camera_.moveMouse(at.x(), at.y(), ctrl, sceneShown_, options_.invertMouseY)) update();
+}
+
+bool ScenePreview::event(QEvent* event) {
+  // The mouse grab ends with the window's activation or the widget's visibility.
+  if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) {
+    camera_.loseCapture();
+  }
+  return QOpenGLWidget::event(event);
+}
+
+}  // namespace vorn

@@ -1,0 +1,67 @@
+// ScenePreview: the OpenGL view of the Tour Into the Picture scene in the main window, drawn
+// from the fly-through camera, with its textures uploaded lazily and released on demand.
+#pragma once
+
+#include <QOpenGLWidget>
+#include <array>
+
+#include "core/tip_scene.h"
+#include "view/preview_camera.h"
+
+namespace vorn {
+
+class ScenePreview : public QOpenGLWidget {
+ public:
+  explicit ScenePreview(QWidget* parent = nullptr);
+  ~ScenePreview() override;
+
+  // The scene to draw (owned by the caller, who keeps it alive while it is set); none draws
+  // nothing. Setting another scene forgets the textures of the previous one.
+  void setScene(const TipScene* scene);
+  // The main window's flag: the scene is drawn and the mouse moves the camera only while it is set.
+  void setSceneShown(bool shown) { sceneShown_ = shown; }
+  bool sceneShown() const { return sceneShown_; }
+
+  // The view commands' check marks (read at each drawing and mouse move).
+  void setOptions(const PreviewOptions& options) { options_ = options; }
+  const PreviewOptions& options() const { return options_; }
+
+  // Deletes the five GL textures; the next drawing uploads the scene's current ones.
+  void releaseTextures();
+  // "Reset camera": position and angles to zero.
+  void resetCamera() { camera_.reset(); }
+  // New project: as resetCamera, and the orientation kept from the last drawing to the identity.
+  void resetWholeCamera() { camera_.resetWhole(); }
+  CameraState cameraState() const { return camera_.state(); }
+  void setCameraState(const CameraState& state) { camera_.setState(state); }
+  const PreviewCamera& camera() const { return camera_; }
+
+  // True once the OpenGL context exists.
+  bool ready() const { return ready_; }
+  // GL texture name of a polygon, 0 when none is uploaded.
+  unsigned textureName(int polygon) const { return textures_[polygon]; }
+
+ protected:
+  void initializeGL() override;
+  void paintGL() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void releaseGl();
+  void uploadMissingTextures();
+  void setProjection();
+  void drawQuads();
+
+  const TipScene* scene_ = nullptr;
+  bool sceneShown_ = false;
+  PreviewOptions options_;
+  PreviewCamera camera_;
+  std::array<unsigned, POLYGON_COUNT> textures_{};
+  bool ready_ = false;
+  QMetaObject::Connection contextGone_;
+};
+
+}  // namespace vorn
