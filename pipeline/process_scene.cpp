@@ -313,8 +313,7 @@ class ImageDetection {
   bool calibrate() {
     result_.workingWidth = width_;
     result_.workingHeight = height_;
-    if (!calibrateCamera(scene_.focalLength, scene_.detectedFov, scene_.rotation, result_.points,
-                         result_.infinite, width_, height_)) {
+    if (!calibrateCamera(scene_.record(), result_.points, result_.infinite, width_, height_)) {
       return false;
     }
     progress_.step();
@@ -393,10 +392,7 @@ bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report)
     }
 
     if (texturesWanted) {
-      if (!extractTextures(scene.textures, image, scene.sceneVertices, scene.polygons,
-                           scene.focalLength)) {
-        return false;
-      }
+      if (!extractTextures(scene, image)) return false;
       progress.step();
       showTextures(scene, number);
     }
