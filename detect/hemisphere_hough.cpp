@@ -306,8 +306,12 @@ void removeLineCircles(std::uint32_t* accumulator, const HemisphereGrid& grid,
     const std::uint32_t weight = weights != nullptr ? weights[i] : 1u;
     std::uint32_t* row = accumulator;
     for (std::int32_t r = 1; r < grid.rowCount; ++r, row += grid.rowLength) {
-      removeRun(columns[std::size_t(r - 1)], columns[std::size_t(r)], row, grid.rowLength,
-                weight);
+      // The same cells as removeRun, as hemisphereHough marked them.
+      const std::int32_t a = columns[std::size_t(r - 1)], n = columns[std::size_t(r)];
+      if ((a & n) < 0) continue;  // both on the other hemisphere: nothing drawn
+      const RunSpans spans = circleSpans(a, n, grid.rowLength);
+      removeCells(row + spans.first, spans.count, weight);
+      removeCells(row + grid.rowLength + spans.nextFirst, spans.nextCount, weight);
     }
   }
 }

@@ -69,12 +69,16 @@ void addRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t row
 void removeRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t rowLength,
                std::uint32_t weight);
 
-// Fills the hemisphere accumulator with the circles of `lineCount` lines of a width x height
-// processed image, line by line. The accumulator (rowCount x rowLength cells of HemisphereGrid,
-// row-major) is allocated into `accumulator`, the previous array freed first, and zeroed;
-// `maximum` is its largest cell. Each line weighs its contribution, or 1 when `contributions`
-// is null. Status 5 when `lines` is null, lineCount, E, A, width or height is 0 (or E, A
-// negative), or w is even or below 3.
+// Fills the hemisphere accumulator with the great circles of `lineCount` lines of a
+// width x height processed image. For a line (px, py, dx, dy): v = (px - cx) dy - (py - cy) dx,
+// B = -f dx, C = f dy (all three negated when v < 0); in row r, H = B sin phi_r + C cos phi_r
+// and e_r = floor(E cos theta) with cos theta = H / sqrt(H^2 + v^2) (0 in a row where that has
+// no value: v = H = 0); then every step r - 1 -> r is addRun(h + e_(r-1), h + e_r) on row r - 1.
+// The accumulator, rowCount = A + w - 1 rows (azimuths) of rowLength = E + w - 1 cells
+// (elevations), row-major, unsigned 32-bit, is allocated into `accumulator` (the previous
+// array freed first); `maximum` is its largest cell. Each line weighs its contribution, or 1
+// when `contributions` is null. Status 5 when `lines` is null, lineCount, width or height is 0,
+// E or A is not positive (or beyond 2^24 with the margin), or w is even or below 3.
 bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& maximum,
                      const MainLine* lines, const std::uint32_t* contributions,
                      std::uint32_t lineCount, std::int32_t elevationCells,

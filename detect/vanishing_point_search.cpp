@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/status.h"
 #include "detect/hemisphere_hough.h"
 
@@ -17,19 +21,74 @@ namespace {
 
 constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 
-// Horizontal sliding sums of one row of column sums, written to `out` between the borders.
+// columnSums[c] += entering[c] - leaving[c]: the column sums move one row down.
+void slideColumns(std::uint32_t* columnSums, const std::uint32_t* entering,
+                  const std::uint32_t* leaving, std::size_t length) {
+  std::size_t c = 0;
+#if defined(__SSE2__)
+  for (; c + 4 <= length; c += 4) {
+    const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnSums + c));
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + c));
+    const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columnSums + c),
+                     _mm_sub_epi32(_mm_add_epi32(sum, in), out));
+  }
+#endif
+  for (; c < length; ++c) columnSums[c] += entering[c] - leaving[c];
+}
+
+// Window sums of one row from its column sums, written to `out` between the borders (which
+// get 0): out[c] = columnSums[c - h] + ... + columnSums[c + h].
 void windowRow(std::uint32_t* out, const std::uint32_t* columnSums, std::int32_t rowLength,
                std::int32_t half) {
   const std::int32_t windowSize = 2 * half + 1;
-  std::uint32_t sum = 0;
-  for (std::int32_t c = 0; c < windowSize; ++c) sum += columnSums[c];
   std::fill(out, out + half, 0u);
-  out[half] = sum;
-  for (std::int32_t c = half + 1; c < rowLength - half; ++c) {
+  std::fill(out + rowLength - half, out + rowLength, 0u);
+  std::int32_t c = half;
+#if defined(__SSE2__)
+  // Small windows: w shifted loads per four sums.
+  if (windowSize <= 9) {
+    for (; c + 4 <= rowLength - half; c += 4) {
+      const std::uint32_t* first = columnSums + (c - half);
+      __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+      for (std::int32_t d = 1; d < windowSize; ++d) {
+        sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + d)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), sum);
+    }
+  }
+#endif
+  // The rest (all of it for wider windows) by a sliding sum.
+  if (c >= rowLength - half) return;
+  std::uint32_t sum = 0;
+  for (std::int32_t d = c - half; d <= c + half; ++d) sum += columnSums[d];
+  out[c] = sum;
+  for (++c; c < rowLength - half; ++c) {
     sum += columnSums[c + half] - columnSums[c - half - 1];
     out[c] = sum;
   }
-  std::fill(out + rowLength - half, out + rowLength, 0u);
+}
+
+// The largest of `count` values.
+std::uint32_t largestOf(const std::uint32_t* values, std::size_t count) {
+  std::uint32_t largest = 0;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Unsigned comparison as signed with the top bit flipped.
+  const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
+  __m128i best = bias;
+  for (; k + 4 <= count; k += 4) {
+    const __m128i x = _mm_xor_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)), bias);
+    const __m128i greater = _mm_cmpgt_epi32(x, best);
+    best = _mm_or_si128(_mm_and_si128(greater, x), _mm_andnot_si128(greater, best));
+  }
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, bias));
+  largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+  for (; k < count; ++k) largest = std::max(largest, values[k]);
+  return largest;
 }
 
 // The point of one slot and the lines it takes.
@@ -163,19 +222,25 @@ bool boxFilterMaximum(std::uint32_t* filtered, const std::uint32_t* accumulator,
     if (r > half) {
       const std::uint32_t* entering = accumulator + std::size_t(r + half) * length;
       const std::uint32_t* leaving = accumulator + std::size_t(r - half - 1) * length;
-      for (std::size_t c = 0; c < length; ++c) columnSums[c] += entering[c] - leaving[c];
+      slideColumns(columnSums.data(), entering, leaving, length);
     }
     std::uint32_t* out = filtered + std::size_t(r) * length;
     windowRow(out, columnSums.data(), rowLength, half);
+    // Along the path the best changes in this row only if the row holds a greater sum, and
+    // then it ends on the first cell of the row's largest sum in the path's direction.
+    const std::uint32_t rowBest = largestOf(out + half, std::size_t(rowLength - 2 * half));
+    if (rowBest <= maximum) continue;
+    maximum = rowBest;
     if ((r - half) % 2 == 0) {
-      for (std::int32_t c = half; c < rowLength - half; ++c) {
-        if (out[c] > maximum) maximum = out[c], maxColumn = c, maxRow = r;
-      }
+      std::int32_t c = half;
+      while (out[c] != rowBest) ++c;
+      maxColumn = c;
     } else {
-      for (std::int32_t c = rowLength - half - 1; c >= half; --c) {
-        if (out[c] > maximum) maximum = out[c], maxColumn = c, maxRow = r;
-      }
+      std::int32_t c = rowLength - half - 1;
+      while (out[c] != rowBest) --c;
+      maxColumn = c;
     }
+    maxRow = r;
   }
   return true;
 }

@@ -50,7 +50,7 @@ std::uint32_t windowSum(const std::vector<std::uint32_t>& cells, int length, int
 
 TEST(BoxFilterMaximum, SumsEveryWindowAndZeroesTheBorder) {
   const int length = 13, rows = 11;
-  for (int w : {3, 5, 7}) {
+  for (int w : {3, 5, 7, 11}) {  // 11: wider than the four-at-a-time sums
     const int h = (w - 1) / 2;
     std::mt19937 random(w);
     std::uniform_int_distribution<std::uint32_t> value(0, 1000);
