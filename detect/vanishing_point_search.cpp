@@ -41,12 +41,12 @@ void slideColumns(std::uint32_t* columnSums, const std::uint32_t* entering,
 // get 0): out[c] = columnSums[c - h] + ... + columnSums[c + h].
 void windowRow(std::uint32_t* out, const std::uint32_t* columnSums, std::int32_t rowLength,
                std::int32_t half) {
-  const std::int32_t windowSize = 2 * half + 1;
   std::fill(out, out + half, 0u);
   std::fill(out + rowLength - half, out + rowLength, 0u);
   std::int32_t c = half;
 #if defined(__SSE2__)
   // Small windows: w shifted loads per four sums.
+  const std::int32_t windowSize = 2 * half + 1;
   if (windowSize <= 9) {
     for (; c + 4 <= rowLength - half; c += 4) {
       const std::uint32_t* first = columnSums + (c - half);
