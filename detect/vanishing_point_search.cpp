@@ -163,6 +163,8 @@ class Search {
 
  private:
   bool belongs(const MainLine& line, const Slot& slot, float cosPhi, float sinPhi) const {
+    // A line without a direction passes through every point: it belongs to none.
+    if (line.dx == 0.0f && line.dy == 0.0f) return false;
     if (slot.infinite) {
       // Cosine between the line and the point's direction, both on the picture (y down).
       return std::fabs(line.dx * cosPhi + line.dy * sinPhi) >= minCosine_;

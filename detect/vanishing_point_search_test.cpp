@@ -267,6 +267,21 @@ TEST(FindVanishingPoints, TwoFinitePointsAndOneAtInfinity) {
   expectFamilies(search(scene.lines(), s), scene, s, {0, 0, 1});
 }
 
+TEST(FindVanishingPoints, LinesWithoutADirectionBelongToNoPoint) {
+  const auto d = testing::sceneDirections(35 * PI / 180, 0, 0);
+  const Scene scene = makeScene({d[0], d[2], d[1]}, {34, 28, 22});
+  std::vector<MainLine> lines = scene.lines();
+  const MainLine odd[2] = {{100, 100, 0, 0}, {std::nanf(""), 5, std::nanf(""), 1}};
+  lines.insert(lines.begin() + 3, odd[0]);
+  lines.push_back(odd[1]);
+  const Result result = search(lines);
+  ASSERT_TRUE(result.found) << result.status;
+  for (std::size_t p = 0; p < 3; ++p) EXPECT_EQ(result.clusters[p], scene.families[p]) << p;
+  ASSERT_EQ(result.clusters[3].size(), 2u);
+  EXPECT_EQ(result.clusters[3][0], odd[0]);
+  EXPECT_TRUE(std::isnan(result.clusters[3][1].px));
+}
+
 TEST(FindVanishingPoints, ThreeFinitePoints) {
   // Turned and tilted down: the vertical direction vanishes below the picture.
   const auto d = testing::sceneDirections(35 * PI / 180, 30 * PI / 180, 0);
