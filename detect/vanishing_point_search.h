@@ -36,7 +36,8 @@ float directionDot(float phi1, float theta1, float phi2, float theta2);
 //   phi = 2 pi k / A and theta = acos(j / E);
 // - theta >= infiniteVpAngle (radians) makes the point infinite: x, y = cos phi, -sin phi (its
 //   direction with y up), and it takes the free lines within maxAngleFromInfiniteVp (whole
-//   degrees) of that direction. Otherwise it is finite: x, y its pixel position (y down), and
+//   degrees) of that direction as it runs on the picture, (cos phi, sin phi) with y down:
+//   |dx cos phi + dy sin phi| >= cos(maxAngleFromInfiniteVp). Otherwise it is finite: x, y its pixel position (y down), and
 //   it takes the free lines passing within maxDistanceFromFiniteVp x min(width, height) pixels;
 // - every line taken (in line order) has its votes removed from the accumulator;
 // - a point of the same type as an earlier one with |directionDot| > 0.999 is a duplicate: the
@@ -44,8 +45,10 @@ float directionDot(float phi1, float theta1, float phi2, float theta2);
 //   fails with status 23 (records and flags then hold partial results, clusters are untouched).
 // On success the points are reordered, finite ones first and each type in its order of
 // discovery; `points` (three records) and `infinite` (three bytes, 1 = infinite) follow that
-// order, clusters[0..2] hold the lines of each point and clusters[3] the lines of none, each in
-// line order, every line in exactly one list. The accumulator loses the taken lines' votes.
+// order, clusters[0..2] hold the lines of each point and clusters[3] the lines of none (their
+// sizes are the four counts), each in line order (a retried slot's list: pass after pass),
+// every line in exactly one list (a line without a direction, dx = dy = 0, in clusters[3]).
+// The accumulator loses the taken lines' votes.
 // Status 5 when a pointer other than `contributions` is null, lineCount, width or height is 0,
 // E or A is 3 or less, or w is even or below 3.
 bool findVanishingPoints(VanishingPoint* points, std::uint8_t* infinite, VpLineClusters& clusters,
