@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/image_limits.h"
 #include "core/status.h"
 
 namespace vorn {
@@ -219,9 +220,17 @@ void Image::copyFrom(const Image& other) {
   }
 }
 
-bool Image::loadImage(const char* path) {
+bool Image::loadImageInProcess(const char* path) {
   if (path == nullptr) {
     setStatus(STATUS_READ_ERROR);
+    return false;
+  }
+  // A header that announces more than the tool can take is refused before the decoder
+  // allocates anything for it.
+  std::uint64_t announcedWidth = 0, announcedHeight = 0;
+  if (announcedImageSize(path, announcedWidth, announcedHeight) &&
+      !imageSizeWithinLimits(announcedWidth, announcedHeight)) {
+    setStatus(STATUS_BAD_FORMAT);
     return false;
   }
   BoundDevilImage devilImage;
@@ -242,7 +251,8 @@ bool Image::loadImage(const char* path) {
   const ILint newHeight = ilGetInteger(IL_IMAGE_HEIGHT);
   const ILint bits = ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
   const ILint bytes = bits < 8 ? 1 : bits / 8;
-  if (newWidth <= 0 || newHeight <= 0 || (bytes != 1 && bytes != 3 && bytes != 4)) {
+  if (newWidth <= 0 || newHeight <= 0 || !imageSizeWithinLimits(newWidth, newHeight) ||
+      (bytes != 1 && bytes != 3 && bytes != 4)) {
     setStatus(STATUS_BAD_FORMAT);
     return false;
   }

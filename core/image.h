@@ -26,7 +26,12 @@ class Image {
   ~Image();
 
   // Replaces the whole content by the file's; on failure (status 10 or 15) keeps it as it was.
+  // The file is decoded in a helper process (core/isolated_decode.h), so that a decoder that
+  // crashes on a damaged file fails the load and nothing else.
   bool loadImage(const char* path);
+  // The same decoding inside this process: what the helper runs, and a baseline for
+  // measurements. Pictures beyond the size limits (core/image_limits.h) are refused (status 15).
+  bool loadImageInProcess(const char* path);
   // Writes the image in the format DevIL picks from the extension; status 6, 11 or 15.
   bool saveImage(const char* path) const;
   // Turns the image into 24-bit RGB in place.

@@ -1,0 +1,58 @@
+// The image decoder helper: decodes the one image file named by its argument within bounds of
+// memory, processor time and no core dump, and writes the answer to its standard output.
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "core/decode_answer.h"
+#include "core/image.h"
+#include "core/image_limits.h"
+#include "core/isolated_decode.h"
+#include "core/status.h"
+
+namespace {
+
+// Room for four copies of the largest picture at 4 bytes a pixel (a reader's own buffer, the
+// decoder's image, its conversion, the copy sent back) and for the libraries.
+constexpr rlim_t ADDRESS_SPACE_LIMIT = 4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
+
+void setLimit(int resource, rlim_t soft, rlim_t hard) {
+  const rlimit limit{soft, hard};
+  ::setrlimit(resource, &limit);
+}
+
+void limitThisProcess() {
+  // A forged header cannot make the decoder take gigabytes: allocations beyond fail. The
+  // address sanitizer reserves terabytes of shadow memory, so its builds go without; the
+  // header checks and the time limit still hold there.
+#if !defined(__SANITIZE_ADDRESS__)
+  setLimit(RLIMIT_AS, ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT);
+#endif
+  // Processor time as the caller's wall-clock limit, in case the caller is gone.
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(vorn::DEFAULT_DECODE_TIME_LIMIT);
+  setLimit(RLIMIT_CPU, rlim_t(seconds.count()), rlim_t(seconds.count()) + 1);
+  // A decoder crash on a damaged file is expected and leaves no core file behind.
+  setLimit(RLIMIT_CORE, 0, 0);
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  // Ends with the caller rather than decoding for nobody.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  limitThisProcess();
+  vorn::Image image(1, 1, 24);
+  if (!image.loadImageInProcess(argv[1])) {
+    const vorn::StatusCode status = vorn::takeStatus();
+    return vorn::writeDecodeFailure(STDOUT_FILENO, status == vorn::STATUS_READ_ERROR
+                                                       ? status
+                                                       : vorn::STATUS_BAD_FORMAT)
+               ? 0
+               : 1;
+  }
+  return vorn::writeDecodeAnswer(STDOUT_FILENO, image) ? 0 : 1;
+}
