@@ -47,12 +47,11 @@ int main(int argc, char** argv) {
   limitThisProcess();
   vorn::Image image(1, 1, 24);
   if (!image.loadImageInProcess(argv[1])) {
-    const vorn::StatusCode status = vorn::takeStatus();
-    return vorn::writeDecodeFailure(STDOUT_FILENO, status == vorn::STATUS_READ_ERROR
-                                                       ? status
-                                                       : vorn::STATUS_BAD_FORMAT)
-               ? 0
-               : 1;
+    // An unreadable file stays one; whatever else failed is a bad file to the caller.
+    const vorn::StatusCode status = vorn::takeStatus() == vorn::STATUS_READ_ERROR
+                                        ? vorn::STATUS_READ_ERROR
+                                        : vorn::STATUS_BAD_FORMAT;
+    return vorn::writeDecodeFailure(STDOUT_FILENO, status) ? 0 : 1;
   }
   return vorn::writeDecodeAnswer(STDOUT_FILENO, image) ? 0 : 1;
 }

@@ -45,8 +45,8 @@ bool jpegSize(const std::uint8_t* bytes, std::size_t size, std::uint64_t& width,
     if (pos + 2 > size) return false;
     const std::size_t length = big16(bytes + pos);
     if (length < 2) return false;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (pos + 7 > size) return false;
       height = big16(bytes + pos + 3);
