@@ -2,6 +2,8 @@
 // The reader trusts nothing it has not checked, so that a broken helper cannot make it allocate.
 #include "core/decode_answer.h"
 
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +42,22 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// Hands the pages of the bytes to a pipe rather than copying them into it, so the reader's copy
+// is the only one; the bytes must stay unchanged until read. Anything but a pipe is written.
+bool lendAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    iovec piece{const_cast<std::uint8_t*>(data), size};
+    const ssize_t lent = ::vmsplice(fd, &piece, 1, 0);
+    if (lent < 0) {
+      if (errno == EINTR) continue;
+      return (errno == EBADF || errno == EINVAL) && writeAll(fd, data, size);
+    }
+    data += lent;
+    size -= std::size_t(lent);
+  }
+  return true;
+}
+
 bool imageShapeIsSound(const DecodeAnswerHeader& h) {
   if (h.width == 0 || h.height == 0 || !imageSizeWithinLimits(h.width, h.height)) return false;
   switch (h.bytesPerPixel) {
@@ -62,17 +80,15 @@ bool imageShapeIsSound(const DecodeAnswerHeader& h) {
 
 }  // namespace
 
-DecodeAnswerHeader answerHeaderFor(const Image& image) {
+DecodeAnswerHeader answerHeaderFor(const DecodedPicture& picture) {
   DecodeAnswerHeader header;
-  header.width = image.width;
-  header.height = image.height;
-  header.bitsPerPixel = image.bitsPerPixel;
-  header.bytesPerPixel = image.bytesPerPixel;
-  header.paletteHasAlpha = image.paletteHasAlpha;
-  header.paletteSize = image.bytesPerPixel == 1 && image.palette != nullptr
-                           ? image.paletteEntries() * image.paletteEntrySize()
-                           : 0;
-  header.pixelSize = image.pixelBytes();
+  header.width = picture.width;
+  header.height = picture.height;
+  header.bitsPerPixel = picture.bitsPerPixel;
+  header.bytesPerPixel = picture.bytesPerPixel;
+  header.paletteHasAlpha = picture.paletteHasAlpha;
+  header.paletteSize = std::uint32_t(picture.paletteSize);
+  header.pixelSize = picture.pixelSize;
   return header;
 }
 
@@ -113,13 +129,14 @@ bool decodeAnswerHeader(const DecodeAnswerBytes& bytes, DecodeAnswerHeader& head
   return true;
 }
 
-bool writeDecodeAnswer(int fd, const Image& image) {
-  if (image.pixels == nullptr) return false;
-  const DecodeAnswerHeader header = answerHeaderFor(image);
-  const DecodeAnswerBytes bytes = encodeAnswerHeader(header);
+bool writeDecodeAnswer(int fd, const DecodedPicture& picture) {
+  if (picture.pixels == nullptr || (picture.palette == nullptr && picture.paletteSize > 0)) {
+    return false;
+  }
+  const DecodeAnswerBytes bytes = encodeAnswerHeader(answerHeaderFor(picture));
   return writeAll(fd, bytes.data(), bytes.size()) &&
-         writeAll(fd, image.palette.get(), header.paletteSize) &&
-         writeAll(fd, image.pixels.get(), header.pixelSize);
+         writeAll(fd, picture.palette, picture.paletteSize) &&
+         lendAll(fd, picture.pixels, picture.pixelSize);
 }
 
 bool writeDecodeFailure(int fd, StatusCode status) {

@@ -28,8 +28,8 @@ struct DecodeAnswerHeader {
 
 using DecodeAnswerBytes = std::array<std::uint8_t, DECODE_ANSWER_HEADER_SIZE>;
 
-// The header that announces `image` (which must hold pixels).
-DecodeAnswerHeader answerHeaderFor(const Image& image);
+// The header that announces a picture.
+DecodeAnswerHeader answerHeaderFor(const DecodedPicture& picture);
 DecodeAnswerBytes encodeAnswerHeader(const DecodeAnswerHeader& header);
 
 // Reads a header and accepts only what a sound helper sends: the magic, a status of 0, 10 or
@@ -37,9 +37,10 @@ DecodeAnswerBytes encodeAnswerHeader(const DecodeAnswerHeader& header);
 // (3 or 4 bytes an entry), or 24 or 32 bits without one, and a pixel size that matches.
 bool decodeAnswerHeader(const DecodeAnswerBytes& bytes, DecodeAnswerHeader& header);
 
-// Writes the whole answer for an image, or for a failure status, to a file descriptor; false
-// when a write fails.
-bool writeDecodeAnswer(int fd, const Image& image);
+// Writes the whole answer for a picture, or for a failure status, to a file descriptor; false
+// when a write fails. To a pipe the pixels are lent, not copied: their memory must stay
+// unchanged until the reader has read them all.
+bool writeDecodeAnswer(int fd, const DecodedPicture& picture);
 bool writeDecodeFailure(int fd, StatusCode status);
 
 }  // namespace vorn

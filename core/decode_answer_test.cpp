@@ -28,7 +28,7 @@ TEST(DecodeAnswer, HeadersOfEveryDepthComeBackAsSent) {
                           Image(MAX_IMAGE_SIDE, 1, 8)};
   for (const Image& image : images) {
     SCOPED_TRACE(int(image.bitsPerPixel));
-    const DecodeAnswerHeader sent = answerHeaderFor(image);
+    const DecodeAnswerHeader sent = answerHeaderFor(pictureOf(image));
     bool accepted = false;
     const DecodeAnswerHeader back = roundTrip(sent, accepted);
     ASSERT_TRUE(accepted);
@@ -45,7 +45,7 @@ TEST(DecodeAnswer, HeadersOfEveryDepthComeBackAsSent) {
 }
 
 TEST(DecodeAnswer, OnlySoundHeadersAreAccepted) {
-  const DecodeAnswerHeader good = answerHeaderFor(Image(4, 4, 8));
+  const DecodeAnswerHeader good = answerHeaderFor(pictureOf(Image(4, 4, 8)));
   DecodeAnswerHeader failure;
   failure.status = STATUS_READ_ERROR;
   bool accepted = false;
@@ -107,7 +107,7 @@ TEST(DecodeAnswer, WrittenAnswerIsHeaderPaletteThenPixels) {
   image.palette.reset(new std::uint8_t[12]{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(writeDecodeAnswer(fd, image));
+  ASSERT_TRUE(writeDecodeAnswer(fd, pictureOf(image)));
   ASSERT_TRUE(writeDecodeFailure(fd, STATUS_BAD_FORMAT));
   ::close(fd);
 

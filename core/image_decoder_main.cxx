@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "core/decode_answer.h"
 #include "core/image.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // Room for four copies of the largest picture at 4 bytes a pixel (a reader's own buffer, the
-// decoder's image, its conversion, the copy sent back) and for the libraries.
+// decoder's image and its conversion, and one to spare) and for the libraries.
 constexpr rlim_t ADDRESS_SPACE_LIMIT = 4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
@@ -45,13 +46,20 @@ void limitThisProcess() {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   limitThisProcess();
-  vorn::Image image(1, 1, 24);
-  if (!image.loadImageInProcess(argv[1])) {
-    // An unreadable file stays one; whatever else failed is a bad file to the caller.
-    const vorn::StatusCode status = vorn::takeStatus() == vorn::STATUS_READ_ERROR
-                                        ? vorn::STATUS_READ_ERROR
-                                        : vorn::STATUS_BAD_FORMAT;
-    return vorn::writeDecodeFailure(STDOUT_FILENO, status) ? 0 : 1;
-  }
-  return vorn::writeDecodeAnswer(STDOUT_FILENO, image) ? 0 : 1;
+  // The image keeps DevIL started; the picture goes out straight from the decoder's buffer.
+  const vorn::Image keepsTheDecoderStarted(1, 1, 24);
+  bool decoded = false;
+  vorn::decodeImageFile(argv[1], [&decoded](const vorn::DecodedPicture& picture) {
+    decoded = true;
+    // The pipe holds the decoder's own pages of the picture until the caller has read them,
+    // so nothing may change them any more: end here, before the decoder frees its image.
+    if (vorn::writeDecodeAnswer(STDOUT_FILENO, picture)) std::_Exit(0);
+    return false;
+  });
+  if (decoded) return 1;  // a failed write leaves an answer the caller refuses
+  // An unreadable file stays one; whatever else failed is a bad file to the caller.
+  const vorn::StatusCode status = vorn::takeStatus() == vorn::STATUS_READ_ERROR
+                                      ? vorn::STATUS_READ_ERROR
+                                      : vorn::STATUS_BAD_FORMAT;
+  return vorn::writeDecodeFailure(STDOUT_FILENO, status) ? 0 : 1;
 }

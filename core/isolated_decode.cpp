@@ -219,7 +219,7 @@ bool loadImageIsolated(const char* path, Image& image) {
   }
   // The sizes are checked, so these allocations are bounded by the picture limits.
   std::unique_ptr<std::uint8_t[]> palette(new std::uint8_t[header.paletteSize]);
-  std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[header.pixelSize]);
+  std::unique_ptr<std::uint8_t[]> pixels = newPixelBuffer(header.pixelSize);
   if (!decoder.read(palette.get(), header.paletteSize) ||
       !decoder.read(pixels.get(), header.pixelSize) || !decoder.finish()) {
     return badAnswer();

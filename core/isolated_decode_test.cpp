@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,8 +18,11 @@
 
 #include "core/decode_answer.h"
 #include "core/status.h"
+#include "testing/file_fixtures.h"
 #include "testing/image_fixtures.h"
 #include "testing/temp_dir.h"
+
+extern char** environ;
 
 namespace vorn {
 namespace {
@@ -72,7 +78,7 @@ std::string writeScript(const TempDir& dir, const std::string& name, const std::
 std::string writeSoundAnswer(const TempDir& dir, const Image& image) {
   const std::string path = dir.file("answer");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  EXPECT_TRUE(writeDecodeAnswer(fd, image));
+  EXPECT_TRUE(writeDecodeAnswer(fd, pictureOf(image)));
   ::close(fd);
   return path;
 }
@@ -94,6 +100,78 @@ std::string frameOutsideCanvasGif() {
   gif += "," + little16(0) + little16(0xFF00) + little16(8) + little16(8) + std::string(1, '\0');
   gif += std::string("\x02\x0D\xC4\x24\x0C\x35\xAF\x97\x63\x32\x52\x68\x1F\x66\x05\0;", 17);
   return gif;
+}
+
+void expectSameImage(const Image& a, const Image& b) {
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  ASSERT_EQ(a.bitsPerPixel, b.bitsPerPixel);
+  ASSERT_EQ(a.bytesPerPixel, b.bytesPerPixel);
+  ASSERT_EQ(a.paletteHasAlpha, b.paletteHasAlpha);
+  EXPECT_EQ(0, std::memcmp(a.pixels.get(), b.pixels.get(), a.pixelBytes()));
+  ASSERT_EQ(a.palette == nullptr, b.palette == nullptr);
+  if (a.palette != nullptr) {
+    const std::size_t size = std::size_t(a.paletteEntries()) * a.paletteEntrySize();
+    EXPECT_EQ(0, std::memcmp(a.palette.get(), b.palette.get(), size));
+  }
+  EXPECT_EQ(a.rows[a.height - 1], a.pixels.get() + (a.height - 1) * a.width * a.bytesPerPixel);
+}
+
+TEST(IsolatedDecode, GivesWhatDecodingInThisProcessGives) {
+  TempDir dir;
+  const auto colour = [](std::uint32_t x, std::uint32_t y) {
+    return x * 0x010203u ^ y * 0x300201u;
+  };
+  Image rgba(7, 5, 32);
+  for (std::size_t i = 0; i < rgba.pixelBytes(); ++i) rgba.pixels[i] = std::uint8_t(i * 37);
+  const std::vector<std::uint8_t> indices = {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 4, 4};
+  const std::vector<testing::BmpColour> colours(5, testing::BmpColour{10, 200, 30});
+  testing::writeFileBytes(dir.file("palette.bmp"),
+                          testing::makePaletteBmp(4, 3, 8, colours, indices));
+  testing::writeFileBytes(dir.file("gray.png"), testing::makePng(3, 1, 0, 8, {0, 128, 255}));
+  ASSERT_TRUE(testing::makeRgbImage(300, 200, colour).saveImage(dir.file("rgb.tga").c_str()));
+  ASSERT_TRUE(testing::makeRgbImage(64, 48, colour).saveImage(dir.file("photo.jpg").c_str()));
+  ASSERT_TRUE(rgba.saveImage(dir.file("rgba.png").c_str()));
+  for (const char* name : {"palette.bmp", "gray.png", "rgb.tga", "photo.jpg", "rgba.png"}) {
+    SCOPED_TRACE(name);
+    Image here(1, 1, 24), isolated(1, 1, 24);
+    ASSERT_TRUE(here.loadImageInProcess(dir.file(name).c_str())) << takeStatus();
+    ASSERT_TRUE(isolated.loadImage(dir.file(name).c_str())) << takeStatus();
+    expectSameImage(here, isolated);
+  }
+}
+
+// The decoder lends its pixel pages to the pipe and ends at once: what the reader takes after
+// the decoder is gone must still be the picture.
+TEST(IsolatedDecode, AnswerReadAfterTheDecoderEndedIsIntact) {
+  TempDir dir;
+  const std::string path = dir.file("small.tga");
+  const Image picture = testing::makeRgbImage(40, 30, [](auto x, auto y) { return x * 977 + y; });
+  ASSERT_TRUE(picture.saveImage(path.c_str()));
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const std::string program = decoderProgramPath();
+  char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
+                       nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
+  ::close(fds[0]);
+  ASSERT_EQ(answer.size(), DECODE_ANSWER_HEADER_SIZE + picture.pixelBytes());
+  EXPECT_EQ(0, std::memcmp(answer.data() + DECODE_ANSWER_HEADER_SIZE, picture.pixels.get(),
+                           picture.pixelBytes()));
 }
 
 TEST(IsolatedDecode, DecoderCrashOnADamagedGifFailsOnlyTheLoad) {
