@@ -1,6 +1,5 @@
-// Image::loadImage: starts the decoder helper for one file and takes its checked answer.
-// posix_spawn runs no code of this process in the child, so locks that other threads of the
-// application hold cannot be inherited half-taken, as they could by a bare fork.
+// Image::loadImage: starts the decoder helper for one file, waits for it within a time limit
+// and takes its answer after checking it, or kills it.
 #include "core/isolated_decode.h"
 
 #include <fcntl.h>
@@ -59,7 +58,9 @@ class DecoderRun {
   }
 
   // Starts `program path` with its standard output on a new pipe and standard input on
-  // /dev/null; false when the program cannot be started.
+  // /dev/null; false when the program cannot be started. posix_spawn runs no code of this
+  // process in the child, so locks that other threads hold cannot be inherited half-taken,
+  // as they could be by a bare fork.
   bool start(const std::string& program, const char* path) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
