@@ -1,0 +1,402 @@
+// Zero-crossing edge maps of the Deriche filter and of the 3 x 3 laplacian. Several lines are
+// filtered side by side in SSE2 registers with the very single-precision steps of one line.
+#include "detect/laplacian.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/status.h"
+#include "detect/work_buffer.h"
+
+namespace vorn {
+
+namespace {
+
+// Below this magnitude a float sample counts as zero when its neighbour does too.
+constexpr float DEAD_BAND = 0.0001f;
+
+// One float, or four lanes in a register, with the few operations of the line filter. Both
+// round every operation to single precision, so a lane gives what one float gives.
+struct Scalar {
+  static constexpr std::size_t WIDTH = 1;
+  float v;
+  static Scalar load(const float* p) { return {*p}; }
+  static Scalar splat(float f) { return {f}; }
+  void store(float* p) const { *p = v; }
+  friend Scalar operator+(Scalar a, Scalar b) { return {a.v + b.v}; }
+  friend Scalar operator*(Scalar a, Scalar b) { return {a.v * b.v}; }
+  friend Scalar operator-(Scalar a) { return {-a.v}; }
+};
+
+struct Quad {
+  static constexpr std::size_t WIDTH = 4;
+  __m128 v;
+  static Quad load(const float* p) { return {_mm_loadu_ps(p)}; }
+  static Quad splat(float f) { return {_mm_set1_ps(f)}; }
+  void store(float* p) const { _mm_storeu_ps(p, v); }
+  friend Quad operator+(Quad a, Quad b) { return {_mm_add_ps(a.v, b.v)}; }
+  friend Quad operator*(Quad a, Quad b) { return {_mm_mul_ps(a.v, b.v)}; }
+  friend Quad operator-(Quad a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
+};
+
+// Filters G x V::WIDTH lines side by side; sample n of lane l is in[n * stride + l], and its
+// result goes to out[n * stride + l]. The G groups are independent chains, which hides the
+// latency of the recursion. The causal part is stored first, then each sample is replaced by
+// -(c + r) on the way back.
+template <typename V, int G>
+void filterLines(float* out, const float* in, std::size_t count, std::size_t stride,
+                 const DericheCoefficients& k) {
+  constexpr std::size_t W = V::WIDTH;
+  const V a1 = V::splat(k.a1), a2 = V::splat(k.a2), b1 = V::splat(k.b1), b2 = V::splat(k.b2);
+  V x1[G], c1[G], c2[G];
+  for (int g = 0; g < G; ++g) {
+    const V x = V::load(in + g * W);
+    x.store(out + g * W);
+    x1[g] = x, c1[g] = x;
+  }
+  if (count >= 2) {
+    for (int g = 0; g < G; ++g) {
+      const V x = V::load(in + stride + g * W);
+      const V c = x + a1 * x1[g] + b1 * c1[g];
+      c.store(out + stride + g * W);
+      c2[g] = c1[g], c1[g] = c, x1[g] = x;
+    }
+  }
+  for (std::size_t n = 2; n < count; ++n) {
+    const float* source = in + n * stride;
+    float* target = out + n * stride;
+    for (int g = 0; g < G; ++g) {
+      const V x = V::load(source + g * W);
+      const V c = x + a1 * x1[g] + b1 * c1[g] + b2 * c2[g];
+      c.store(target + g * W);
+      c2[g] = c1[g], c1[g] = c, x1[g] = x;
+    }
+  }
+
+  // xa, xb: x[n+1], x[n+2]; r1, r2: r[n+1], r[n+2].
+  V xa[G], xb[G], r1[G], r2[G];
+  const std::size_t last = count - 1;
+  for (int g = 0; g < G; ++g) {
+    const V r = V::splat(0.0f);
+    float* target = out + last * stride + g * W;
+    (-(V::load(target) + r)).store(target);
+    r1[g] = r, xa[g] = V::load(in + last * stride + g * W);
+  }
+  if (count >= 2) {
+    const std::size_t n = count - 2;
+    for (int g = 0; g < G; ++g) {
+      const V r = a2 * xa[g];
+      float* target = out + n * stride + g * W;
+      (-(V::load(target) + r)).store(target);
+      r2[g] = r1[g], r1[g] = r, xb[g] = xa[g], xa[g] = V::load(in + n * stride + g * W);
+    }
+  }
+  for (std::size_t n = count >= 2 ? count - 2 : 0; n-- > 0;) {
+    const float* source = in + n * stride;
+    float* target = out + n * stride;
+    for (int g = 0; g < G; ++g) {
+      const V r = a2 * xa[g] + b2 * xb[g] + b1 * r1[g] + b2 * r2[g];
+      (-(V::load(target + g * W) + r)).store(target + g * W);
+      r2[g] = r1[g], r1[g] = r, xb[g] = xa[g], xa[g] = V::load(source + g * W);
+    }
+  }
+}
+
+// 4 x 4 transposition between rows of the image and lanes of a line buffer.
+inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
+
+// Rows are filtered 4G at a time: gathered by 4 x 4 transpositions into a buffer of lanes
+// (sample-major), filtered there, and scattered back. The remaining rows go one by one.
+template <int G>
+void filterRows(float* out, const float* in, std::uint32_t width, std::uint32_t height,
+                const DericheCoefficients& k) {
+  constexpr std::size_t R = 4 * G;
+  const std::size_t w = width;
+  auto lanes = workBuffer<float>(w * R);
+  auto filtered = workBuffer<float>(w * R);
+  std::size_t y = 0;
+  for (; y + R <= height; y += R) {
+    for (std::size_t q = 0; q < R; q += 4) {
+      const float* r0 = in + (y + q) * w;
+      std::size_t x = 0;
+      for (; x + 4 <= w; x += 4) {
+        __m128 a = _mm_loadu_ps(r0 + x), b = _mm_loadu_ps(r0 + w + x);
+        __m128 c = _mm_loadu_ps(r0 + 2 * w + x), d = _mm_loadu_ps(r0 + 3 * w + x);
+        transpose4(a, b, c, d);
+        _mm_storeu_ps(&lanes[x * R + q], a), _mm_storeu_ps(&lanes[(x + 1) * R + q], b);
+        _mm_storeu_ps(&lanes[(x + 2) * R + q], c), _mm_storeu_ps(&lanes[(x + 3) * R + q], d);
+      }
+      for (; x < w; ++x) {
+        for (std::size_t l = 0; l < 4; ++l) lanes[x * R + q + l] = r0[l * w + x];
+      }
+    }
+    filterLines<Quad, G>(filtered.get(), lanes.get(), w, R, k);
+    for (std::size_t q = 0; q < R; q += 4) {
+      float* r0 = out + (y + q) * w;
+      std::size_t x = 0;
+      for (; x + 4 <= w; x += 4) {
+        __m128 a = _mm_loadu_ps(&filtered[x * R + q]), b = _mm_loadu_ps(&filtered[(x + 1) * R + q]);
+        __m128 c = _mm_loadu_ps(&filtered[(x + 2) * R + q]);
+        __m128 d = _mm_loadu_ps(&filtered[(x + 3) * R + q]);
+        transpose4(a, b, c, d);
+        _mm_storeu_ps(r0 + x, a), _mm_storeu_ps(r0 + w + x, b);
+        _mm_storeu_ps(r0 + 2 * w + x, c), _mm_storeu_ps(r0 + 3 * w + x, d);
+      }
+      for (; x < w; ++x) {
+        for (std::size_t l = 0; l < 4; ++l) r0[l * w + x] = filtered[x * R + q + l];
+      }
+    }
+  }
+  for (; y < height; ++y) filterLines<Scalar, 1>(out + y * w, in + y * w, w, 1, k);
+}
+
+// Columns are filtered in place in the image, 16, 4 or 1 adjacent columns at a time.
+void filterColumns(float* out, const float* in, std::uint32_t width, std::uint32_t height,
+                   const DericheCoefficients& k) {
+  std::size_t x = 0;
+  for (; x + 16 <= width; x += 16) filterLines<Quad, 4>(out + x, in + x, height, width, k);
+  for (; x + 4 <= width; x += 4) filterLines<Quad, 1>(out + x, in + x, height, width, k);
+  for (; x < width; ++x) filterLines<Scalar, 1>(out + x, in + x, height, width, k);
+}
+
+// Which sample of the pair (v, w) a crossing marks: 0 none, 1 the first, 2 the second.
+int pairMark(float v, float w) {
+  if (std::fabs(v) < DEAD_BAND && std::fabs(w) < DEAD_BAND) return 0;
+  if (!(v * w <= 0.0f)) return 0;
+  return std::fabs(v) < std::fabs(w) ? 1 : 2;
+}
+
+int pairMark(std::int16_t v, std::int16_t w) {
+  if (v == 0 && w == 0) return 0;
+  if (std::int32_t(v) * std::int32_t(w) > 0) return 0;
+  return std::abs(int(v)) < std::abs(int(w)) ? 1 : 2;
+}
+
+// The marks of 16 pairs (p[i], q[i]) at once: bytes 1 where the first, resp. the second,
+// sample of the pair is marked.
+struct PairMarks {
+  __m128i first;
+  __m128i second;
+};
+
+PairMarks pairMarks16(const float* p, const float* q) {
+  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 band = _mm_set1_ps(DEAD_BAND);
+  __m128i first[4], second[4];
+  for (int i = 0; i < 4; ++i) {
+    const __m128 v = _mm_loadu_ps(p + 4 * i), w = _mm_loadu_ps(q + 4 * i);
+    const __m128 av = _mm_and_ps(v, absMask), aw = _mm_and_ps(w, absMask);
+    const __m128 bothSmall = _mm_and_ps(_mm_cmplt_ps(av, band), _mm_cmplt_ps(aw, band));
+    const __m128 cross = _mm_andnot_ps(bothSmall, _mm_cmple_ps(_mm_mul_ps(v, w), _mm_setzero_ps()));
+    const __m128 nearer = _mm_cmplt_ps(av, aw);
+    first[i] = _mm_castps_si128(_mm_and_ps(cross, nearer));
+    second[i] = _mm_castps_si128(_mm_andnot_ps(nearer, cross));
+  }
+  const __m128i one = _mm_set1_epi8(1);
+  return {_mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(first[0], first[1]),
+                                             _mm_packs_epi32(first[2], first[3]))),
+          _mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(second[0], second[1]),
+                                             _mm_packs_epi32(second[2], second[3])))};
+}
+
+PairMarks pairMarks16(const std::int16_t* p, const std::int16_t* q) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bias = _mm_set1_epi16(std::int16_t(0x8000));
+  __m128i first[2], second[2];
+  for (int i = 0; i < 2; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * i));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8 * i));
+    const __m128i vz = _mm_cmpeq_epi16(v, zero), wz = _mm_cmpeq_epi16(w, zero);
+    // The exact product is <= 0 when a sample is 0 or the signs differ.
+    const __m128i differ = _mm_cmplt_epi16(_mm_xor_si128(v, w), zero);
+    const __m128i cross =
+        _mm_andnot_si128(_mm_and_si128(vz, wz), _mm_or_si128(_mm_or_si128(vz, wz), differ));
+    // Magnitudes as unsigned 16-bit values (|-32768| included), compared unsigned.
+    const __m128i sv = _mm_srai_epi16(v, 15), sw = _mm_srai_epi16(w, 15);
+    const __m128i av = _mm_sub_epi16(_mm_xor_si128(v, sv), sv);
+    const __m128i aw = _mm_sub_epi16(_mm_xor_si128(w, sw), sw);
+    const __m128i nearer = _mm_cmplt_epi16(_mm_xor_si128(av, bias), _mm_xor_si128(aw, bias));
+    first[i] = _mm_and_si128(cross, nearer);
+    second[i] = _mm_andnot_si128(nearer, cross);
+  }
+  const __m128i one = _mm_set1_epi8(1);
+  return {_mm_and_si128(one, _mm_packs_epi16(first[0], first[1])),
+          _mm_and_si128(one, _mm_packs_epi16(second[0], second[1]))};
+}
+
+inline void orInto(std::uint8_t* marks, __m128i bytes) {
+  __m128i* p = reinterpret_cast<__m128i*>(marks);
+  _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), bytes));
+}
+
+template <typename T>
+void markLine(std::uint8_t* marks, const T* v, std::size_t count) {
+  std::size_t i = 0;
+  // 16 pairs read 17 samples.
+  for (; i + 17 <= count; i += 16) {
+    const PairMarks m = pairMarks16(v + i, v + i + 1);
+    orInto(marks + i, m.first);
+    orInto(marks + i + 1, m.second);
+  }
+  for (; i + 1 < count; ++i) {
+    const int m = pairMark(v[i], v[i + 1]);
+    if (m != 0) marks[i + std::size_t(m - 1)] = 1;
+  }
+}
+
+// The crossings of the column pairs (v0[x], v1[x]) of two adjacent rows, marked into their rows
+// of the map.
+template <typename T>
+void markRowPair(std::uint8_t* marks0, std::uint8_t* marks1, const T* v0, const T* v1,
+                 std::size_t count) {
+  std::size_t x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const PairMarks m = pairMarks16(v0 + x, v1 + x);
+    orInto(marks0 + x, m.first);
+    orInto(marks1 + x, m.second);
+  }
+  for (; x < count; ++x) {
+    const int m = pairMark(v0[x], v1[x]);
+    if (m == 1) marks0[x] = 1;
+    if (m == 2) marks1[x] = 1;
+  }
+}
+
+// The map of the crossings along every row, then along every column (the union of both).
+template <typename T>
+void markImage(std::uint8_t* map, const T* response, std::uint32_t width, std::uint32_t height) {
+  const std::size_t w = width;
+  std::memset(map, 0, w * height);
+  for (std::size_t y = 0; y < height; ++y) markLine(map + y * w, response + y * w, w);
+  for (std::size_t y = 0; y + 1 < height; ++y) {
+    markRowPair(map + y * w, map + (y + 1) * w, response + y * w, response + (y + 1) * w, w);
+  }
+}
+
+int laplacianAt(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down,
+                std::size_t x) {
+  const int s = 4 * row[x] + row[x - 1] + row[x + 1] + up[x] + down[x] -
+                2 * (up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1]);
+  return s >> 3;  // floor of the eighth
+}
+
+// One interior row of the laplacian: 16 pixels per step as 16-bit lanes, then one by one.
+void laplacianRow(std::int16_t* out, const std::uint8_t* up, const std::uint8_t* row,
+                  const std::uint8_t* down, std::size_t width) {
+  const __m128i zero = _mm_setzero_si128();
+  auto load = [](const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  out[0] = 0;
+  out[width - 1] = 0;
+  std::size_t x = 1;
+  for (; x + 16 < width; x += 16) {
+    const __m128i bytes[9] = {load(up + x - 1),  load(up + x),  load(up + x + 1),
+                              load(row + x - 1), load(row + x), load(row + x + 1),
+                              load(down + x - 1), load(down + x), load(down + x + 1)};
+    for (int half = 0; half < 2; ++half) {
+      __m128i v[9];
+      for (int i = 0; i < 9; ++i) {
+        v[i] = half == 0 ? _mm_unpacklo_epi8(bytes[i], zero) : _mm_unpackhi_epi8(bytes[i], zero);
+      }
+      const __m128i cross = _mm_add_epi16(_mm_add_epi16(v[1], v[7]), _mm_add_epi16(v[3], v[5]));
+      const __m128i diagonal =
+          _mm_add_epi16(_mm_add_epi16(v[0], v[2]), _mm_add_epi16(v[6], v[8]));
+      const __m128i s = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(v[4], 2), cross),
+                                      _mm_slli_epi16(diagonal, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8 * half), _mm_srai_epi16(s, 3));
+    }
+  }
+  for (; x + 1 < width; ++x) out[x] = std::int16_t(laplacianAt(up, row, down, x));
+}
+
+bool validImage(const void* a, const void* b, std::uint32_t width, std::uint32_t height) {
+  return a != nullptr && b != nullptr && width != 0 && height != 0;
+}
+
+}  // namespace
+
+DericheCoefficients dericheCoefficients(float alpha) {
+  const double a = alpha;
+  const double b = std::exp(-a);
+  const double kAlpha = a * (1.0 - b * b) / (2.0 * a * b);
+  return {float(-(1.0 + kAlpha) * b), float((1.0 - kAlpha) * b), float(2.0 * b),
+          float(-(b * b))};
+}
+
+void dericheLine(float* output, const float* input, std::size_t count,
+                 const DericheCoefficients& coefficients) {
+  if (output == nullptr || input == nullptr || count == 0) return;
+  filterLines<Scalar, 1>(output, input, count, 1, coefficients);
+}
+
+bool dericheResponse(float* response, const float* gray, std::uint32_t width,
+                     std::uint32_t height, float alpha) {
+  if (!validImage(response, gray, width, height) || !(alpha >= 0.0f)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const DericheCoefficients k = dericheCoefficients(alpha);
+  auto rows = workBuffer<float>(std::size_t(width) * height);
+  filterRows<2>(rows.get(), gray, width, height, k);
+  filterColumns(response, rows.get(), width, height, k);
+  return true;
+}
+
+bool dericheLaplacian(std::uint8_t* edgeMap, const float* gray, std::uint32_t width,
+                      std::uint32_t height, float alpha) {
+  if (edgeMap == nullptr || !validImage(gray, gray, width, height) || !(alpha >= 0.0f)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  auto response = workBuffer<float>(std::size_t(width) * height);
+  dericheResponse(response.get(), gray, width, height, alpha);
+  markImage(edgeMap, response.get(), width, height);
+  return true;
+}
+
+bool simpleLaplacianResponse(std::int16_t* response, const std::uint8_t* gray,
+                             std::uint32_t width, std::uint32_t height) {
+  if (!validImage(response, gray, width, height)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::size_t w = width;
+  std::memset(response, 0, w * sizeof(std::int16_t));
+  std::memset(response + (height - 1) * w, 0, w * sizeof(std::int16_t));
+  for (std::size_t y = 1; y + 1 < height; ++y) {
+    if (width < 3) {
+      std::memset(response + y * w, 0, w * sizeof(std::int16_t));
+      continue;
+    }
+    laplacianRow(response + y * w, gray + (y - 1) * w, gray + y * w, gray + (y + 1) * w, w);
+  }
+  return true;
+}
+
+bool simpleLaplacian(std::uint8_t* edgeMap, const std::uint8_t* gray, std::uint32_t width,
+                     std::uint32_t height) {
+  if (!validImage(edgeMap, gray, width, height)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  auto response = workBuffer<std::int16_t>(std::size_t(width) * height);
+  simpleLaplacianResponse(response.get(), gray, width, height);
+  markImage(edgeMap, response.get(), width, height);
+  return true;
+}
+
+void markZeroCrossings(std::uint8_t* marks, const float* values, std::size_t count) {
+  if (marks == nullptr || values == nullptr) return;
+  markLine(marks, values, count);
+}
+
+void markZeroCrossings(std::uint8_t* marks, const std::int16_t* values, std::size_t count) {
+  if (marks == nullptr || values == nullptr) return;
+  markLine(marks, values, count);
+}
+
+}  // namespace vorn
