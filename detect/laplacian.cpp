@@ -153,13 +153,61 @@ void filterRows(float* out, const float* in, std::uint32_t width, std::uint32_t 
   for (; y < height; ++y) filterLines<Scalar, 1>(out + y * w, in + y * w, w, 1, k);
 }
 
-// Columns are filtered in place in the image, 16, 4 or 1 adjacent columns at a time.
+// Calls step<V>(x) over a row of `width` lanes, four at a time, then one at a time.
+template <typename Step>
+void acrossRow(std::size_t width, Step step) {
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) step.template operator()<Quad>(x);
+  for (; x < width; ++x) step.template operator()<Scalar>(x);
+}
+
+// Columns are filtered all at once by sweeping the rows: the recursions of the columns are
+// independent, so each row is one pass across the image, read and written in order. The
+// causal part goes into `out`; the anticausal part keeps its last two rows in `r`.
 void filterColumns(float* out, const float* in, std::uint32_t width, std::uint32_t height,
                    const DericheCoefficients& k) {
-  std::size_t x = 0;
-  for (; x + 16 <= width; x += 16) filterLines<Quad, 4>(out + x, in + x, height, width, k);
-  for (; x + 4 <= width; x += 4) filterLines<Quad, 1>(out + x, in + x, height, width, k);
-  for (; x < width; ++x) filterLines<Scalar, 1>(out + x, in + x, height, width, k);
+  const std::size_t w = width;
+  std::memcpy(out, in, w * sizeof(float));
+  if (height >= 2) {
+    acrossRow(w, [&]<typename V>(std::size_t x) {
+      const V c = V::load(in + w + x) + V::splat(k.a1) * V::load(in + x) +
+                  V::splat(k.b1) * V::load(out + x);
+      c.store(out + w + x);
+    });
+  }
+  for (std::size_t y = 2; y < height; ++y) {
+    const float* x0 = in + y * w;
+    const float* c1 = out + (y - 1) * w;
+    float* c = out + y * w;
+    acrossRow(w, [&]<typename V>(std::size_t x) {
+      const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(x0 - w + x) +
+                      V::splat(k.b1) * V::load(c1 + x) + V::splat(k.b2) * V::load(c1 - w + x);
+      value.store(c + x);
+    });
+  }
+
+  auto rows = zeroedBuffer<float>(3 * w);
+  float* r = &rows[0];       // r[y]
+  float* r1 = &rows[w];      // r[y+1]
+  float* r2 = &rows[2 * w];  // r[y+2]
+  for (std::size_t y = height; y-- > 0;) {
+    float* target = out + y * w;
+    const std::size_t ahead = height - 1 - y;  // rows below y
+    acrossRow(w, [&]<typename V>(std::size_t x) {
+      V value = V::splat(0.0f);
+      if (ahead == 1) {
+        value = V::splat(k.a2) * V::load(in + (y + 1) * w + x);
+      } else if (ahead >= 2) {
+        const float* x1 = in + (y + 1) * w;
+        value = V::splat(k.a2) * V::load(x1 + x) + V::splat(k.b2) * V::load(x1 + w + x) +
+                V::splat(k.b1) * V::load(r1 + x) + V::splat(k.b2) * V::load(r2 + x);
+      }
+      value.store(r + x);
+      (-(V::load(target + x) + value)).store(target + x);
+    });
+    float* oldest = r2;
+    r2 = r1, r1 = r, r = oldest;
+  }
 }
 
 // Which sample of the pair (v, w) a crossing marks: 0 none, 1 the first, 2 the second.
@@ -182,97 +230,123 @@ struct PairMarks {
   __m128i second;
 };
 
-PairMarks pairMarks16(const float* p, const float* q) {
+#define VORN_INLINE inline __attribute__((always_inline))
+
+// Lane masks (all ones or zero) of the first and the second sample's mark for 4 float pairs.
+VORN_INLINE void laneMarks(__m128 v, __m128 w, __m128i& first, __m128i& second) {
   const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   const __m128 band = _mm_set1_ps(DEAD_BAND);
-  __m128i first[4], second[4];
-  for (int i = 0; i < 4; ++i) {
-    const __m128 v = _mm_loadu_ps(p + 4 * i), w = _mm_loadu_ps(q + 4 * i);
-    const __m128 av = _mm_and_ps(v, absMask), aw = _mm_and_ps(w, absMask);
-    const __m128 bothSmall = _mm_and_ps(_mm_cmplt_ps(av, band), _mm_cmplt_ps(aw, band));
-    const __m128 cross = _mm_andnot_ps(bothSmall, _mm_cmple_ps(_mm_mul_ps(v, w), _mm_setzero_ps()));
-    const __m128 nearer = _mm_cmplt_ps(av, aw);
-    first[i] = _mm_castps_si128(_mm_and_ps(cross, nearer));
-    second[i] = _mm_castps_si128(_mm_andnot_ps(nearer, cross));
-  }
-  const __m128i one = _mm_set1_epi8(1);
-  return {_mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(first[0], first[1]),
-                                             _mm_packs_epi32(first[2], first[3]))),
-          _mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(second[0], second[1]),
-                                             _mm_packs_epi32(second[2], second[3])))};
+  const __m128 av = _mm_and_ps(v, absMask), aw = _mm_and_ps(w, absMask);
+  const __m128 bothSmall = _mm_and_ps(_mm_cmplt_ps(av, band), _mm_cmplt_ps(aw, band));
+  const __m128 cross = _mm_andnot_ps(bothSmall, _mm_cmple_ps(_mm_mul_ps(v, w), _mm_setzero_ps()));
+  const __m128 nearer = _mm_cmplt_ps(av, aw);
+  first = _mm_castps_si128(_mm_and_ps(cross, nearer));
+  second = _mm_castps_si128(_mm_andnot_ps(nearer, cross));
 }
 
-PairMarks pairMarks16(const std::int16_t* p, const std::int16_t* q) {
+// The same for 8 pairs of 16-bit samples.
+VORN_INLINE void laneMarks(__m128i v, __m128i w, __m128i& first, __m128i& second) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i vz = _mm_cmpeq_epi16(v, zero), wz = _mm_cmpeq_epi16(w, zero);
+  // The exact product is <= 0 when a sample is 0 or the signs differ.
+  const __m128i differ = _mm_cmplt_epi16(_mm_xor_si128(v, w), zero);
+  const __m128i cross =
+      _mm_andnot_si128(_mm_and_si128(vz, wz), _mm_or_si128(_mm_or_si128(vz, wz), differ));
+  // Magnitudes as unsigned 16-bit values (|-32768| included), compared unsigned.
   const __m128i bias = _mm_set1_epi16(std::int16_t(0x8000));
-  __m128i first[2], second[2];
-  for (int i = 0; i < 2; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * i));
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8 * i));
-    const __m128i vz = _mm_cmpeq_epi16(v, zero), wz = _mm_cmpeq_epi16(w, zero);
-    // The exact product is <= 0 when a sample is 0 or the signs differ.
-    const __m128i differ = _mm_cmplt_epi16(_mm_xor_si128(v, w), zero);
-    const __m128i cross =
-        _mm_andnot_si128(_mm_and_si128(vz, wz), _mm_or_si128(_mm_or_si128(vz, wz), differ));
-    // Magnitudes as unsigned 16-bit values (|-32768| included), compared unsigned.
-    const __m128i sv = _mm_srai_epi16(v, 15), sw = _mm_srai_epi16(w, 15);
-    const __m128i av = _mm_sub_epi16(_mm_xor_si128(v, sv), sv);
-    const __m128i aw = _mm_sub_epi16(_mm_xor_si128(w, sw), sw);
-    const __m128i nearer = _mm_cmplt_epi16(_mm_xor_si128(av, bias), _mm_xor_si128(aw, bias));
-    first[i] = _mm_and_si128(cross, nearer);
-    second[i] = _mm_andnot_si128(nearer, cross);
-  }
+  const __m128i sv = _mm_srai_epi16(v, 15), sw = _mm_srai_epi16(w, 15);
+  const __m128i av = _mm_sub_epi16(_mm_xor_si128(v, sv), sv);
+  const __m128i aw = _mm_sub_epi16(_mm_xor_si128(w, sw), sw);
+  const __m128i nearer = _mm_cmplt_epi16(_mm_xor_si128(av, bias), _mm_xor_si128(aw, bias));
+  first = _mm_and_si128(cross, nearer);
+  second = _mm_andnot_si128(nearer, cross);
+}
+
+VORN_INLINE PairMarks pairMarks16(const float* p, const float* q) {
+  __m128i f[4], s[4];
+  for (int i = 0; i < 4; ++i) laneMarks(_mm_loadu_ps(p + 4 * i), _mm_loadu_ps(q + 4 * i), f[i], s[i]);
   const __m128i one = _mm_set1_epi8(1);
-  return {_mm_and_si128(one, _mm_packs_epi16(first[0], first[1])),
-          _mm_and_si128(one, _mm_packs_epi16(second[0], second[1]))};
+  return {_mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(f[0], f[1]), _mm_packs_epi32(f[2], f[3]))),
+          _mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])))};
 }
 
-inline void orInto(std::uint8_t* marks, __m128i bytes) {
-  __m128i* p = reinterpret_cast<__m128i*>(marks);
-  _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), bytes));
+VORN_INLINE PairMarks pairMarks16(const std::int16_t* p, const std::int16_t* q) {
+  auto load = [](const std::int16_t* a) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  };
+  __m128i f0, s0, f1, s1;
+  laneMarks(load(p), load(q), f0, s0);
+  laneMarks(load(p + 8), load(q + 8), f1, s1);
+  const __m128i one = _mm_set1_epi8(1);
+  return {_mm_and_si128(one, _mm_packs_epi16(f0, f1)), _mm_and_si128(one, _mm_packs_epi16(s0, s1))};
 }
 
+inline __m128i loadBytes(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Marks of the pairs along one line, ORed into `marks`. Pair i marks i or i + 1: the second
+// marks of 16 pairs are shifted by one byte in the register, and the last one carried to the
+// next 16, so that every byte of `marks` is read and written once.
 template <typename T>
 void markLine(std::uint8_t* marks, const T* v, std::size_t count) {
   std::size_t i = 0;
+  __m128i carry = _mm_setzero_si128();
   // 16 pairs read 17 samples.
   for (; i + 17 <= count; i += 16) {
     const PairMarks m = pairMarks16(v + i, v + i + 1);
-    orInto(marks + i, m.first);
-    orInto(marks + i + 1, m.second);
+    const __m128i own = _mm_or_si128(m.first, _mm_or_si128(_mm_slli_si128(m.second, 1), carry));
+    carry = _mm_srli_si128(m.second, 15);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + i), _mm_or_si128(loadBytes(marks + i), own));
   }
+  if (i < count) marks[i] |= std::uint8_t(_mm_cvtsi128_si32(carry));
   for (; i + 1 < count; ++i) {
     const int m = pairMark(v[i], v[i + 1]);
     if (m != 0) marks[i + std::size_t(m - 1)] = 1;
   }
 }
 
-// The crossings of the column pairs (v0[x], v1[x]) of two adjacent rows, marked into their rows
-// of the map.
-template <typename T>
-void markRowPair(std::uint8_t* marks0, std::uint8_t* marks1, const T* v0, const T* v1,
-                 std::size_t count) {
-  std::size_t x = 0;
-  for (; x + 16 <= count; x += 16) {
-    const PairMarks m = pairMarks16(v0 + x, v1 + x);
-    orInto(marks0 + x, m.first);
-    orInto(marks1 + x, m.second);
-  }
-  for (; x < count; ++x) {
-    const int m = pairMark(v0[x], v1[x]);
-    if (m == 1) marks0[x] = 1;
-    if (m == 2) marks1[x] = 1;
-  }
-}
-
-// The map of the crossings along every row, then along every column (the union of both).
-template <typename T>
-void markImage(std::uint8_t* map, const T* response, std::uint32_t width, std::uint32_t height) {
+// The whole map, row by row, each row written once: the crossings along the row, and those of
+// the column pairs with the rows above and below (the union of rows and columns). The marks
+// that the pairs of row y and y + 1 give row y + 1 wait in `pending`. rowOf(y) gives row y of
+// the response; it is asked for the rows in order, each at most twice (y, then y + 1).
+template <typename T, typename RowOf>
+void markImage(std::uint8_t* map, RowOf&& rowOf, std::uint32_t width, std::uint32_t height) {
   const std::size_t w = width;
-  std::memset(map, 0, w * height);
-  for (std::size_t y = 0; y < height; ++y) markLine(map + y * w, response + y * w, w);
-  for (std::size_t y = 0; y + 1 < height; ++y) {
-    markRowPair(map + y * w, map + (y + 1) * w, response + y * w, response + (y + 1) * w, w);
+  auto pending = zeroedBuffer<std::uint8_t>(w);
+  std::uint8_t* next = pending.get();
+  const T* row = rowOf(0);
+  for (std::size_t y = 0; y < height; ++y) {
+    const T* down = y + 1 < height ? rowOf(y + 1) : nullptr;
+    std::uint8_t* marks = map + y * w;
+    std::size_t x = 0;
+    __m128i carry = _mm_setzero_si128();
+    for (; x + 17 <= w; x += 16) {
+      const PairMarks along = pairMarks16(row + x, row + x + 1);
+      __m128i v = _mm_or_si128(along.first, _mm_or_si128(_mm_slli_si128(along.second, 1), carry));
+      carry = _mm_srli_si128(along.second, 15);
+      v = _mm_or_si128(v, loadBytes(next + x));
+      if (down != nullptr) {
+        const PairMarks across = pairMarks16(row + x, down + x);
+        v = _mm_or_si128(v, across.first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next + x), across.second);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + x), v);
+    }
+    const std::size_t rest = x;
+    for (x = rest; x < w; ++x) marks[x] = next[x], next[x] = 0;
+    marks[rest] |= std::uint8_t(_mm_cvtsi128_si32(carry));
+    for (x = rest; x < w; ++x) {
+      if (x + 1 < w) {
+        const int m = pairMark(row[x], row[x + 1]);
+        if (m != 0) marks[x + std::size_t(m - 1)] = 1;
+      }
+      if (down == nullptr) continue;
+      const int m = pairMark(row[x], down[x]);
+      if (m == 1) marks[x] = 1;
+      if (m == 2) next[x] = 1;
+    }
+    row = down;
   }
 }
 
@@ -283,32 +357,24 @@ int laplacianAt(const std::uint8_t* up, const std::uint8_t* row, const std::uint
   return s >> 3;  // floor of the eighth
 }
 
-// One interior row of the laplacian: 16 pixels per step as 16-bit lanes, then one by one.
+// One interior row of the laplacian: 8 pixels per step as 16-bit lanes, then one by one.
 void laplacianRow(std::int16_t* out, const std::uint8_t* up, const std::uint8_t* row,
                   const std::uint8_t* down, std::size_t width) {
   const __m128i zero = _mm_setzero_si128();
-  auto load = [](const std::uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto widen = [zero](const std::uint8_t* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
   };
   out[0] = 0;
   out[width - 1] = 0;
   std::size_t x = 1;
-  for (; x + 16 < width; x += 16) {
-    const __m128i bytes[9] = {load(up + x - 1),  load(up + x),  load(up + x + 1),
-                              load(row + x - 1), load(row + x), load(row + x + 1),
-                              load(down + x - 1), load(down + x), load(down + x + 1)};
-    for (int half = 0; half < 2; ++half) {
-      __m128i v[9];
-      for (int i = 0; i < 9; ++i) {
-        v[i] = half == 0 ? _mm_unpacklo_epi8(bytes[i], zero) : _mm_unpackhi_epi8(bytes[i], zero);
-      }
-      const __m128i cross = _mm_add_epi16(_mm_add_epi16(v[1], v[7]), _mm_add_epi16(v[3], v[5]));
-      const __m128i diagonal =
-          _mm_add_epi16(_mm_add_epi16(v[0], v[2]), _mm_add_epi16(v[6], v[8]));
-      const __m128i s = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(v[4], 2), cross),
-                                      _mm_slli_epi16(diagonal, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8 * half), _mm_srai_epi16(s, 3));
-    }
+  for (; x + 8 < width; x += 8) {  // reads x - 1 .. x + 8
+    const __m128i cross = _mm_add_epi16(_mm_add_epi16(widen(row + x - 1), widen(row + x + 1)),
+                                        _mm_add_epi16(widen(up + x), widen(down + x)));
+    const __m128i diagonal = _mm_add_epi16(_mm_add_epi16(widen(up + x - 1), widen(up + x + 1)),
+                                           _mm_add_epi16(widen(down + x - 1), widen(down + x + 1)));
+    const __m128i s = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(widen(row + x), 2), cross),
+                                    _mm_slli_epi16(diagonal, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_srai_epi16(s, 3));
   }
   for (; x + 1 < width; ++x) out[x] = std::int16_t(laplacianAt(up, row, down, x));
 }
@@ -354,7 +420,9 @@ bool dericheLaplacian(std::uint8_t* edgeMap, const float* gray, std::uint32_t wi
   }
   auto response = workBuffer<float>(std::size_t(width) * height);
   dericheResponse(response.get(), gray, width, height, alpha);
-  markImage(edgeMap, response.get(), width, height);
+  const float* rows = response.get();
+  markImage<float>(edgeMap, [rows, width](std::size_t y) { return rows + y * width; }, width,
+                   height);
   return true;
 }
 
@@ -383,9 +451,19 @@ bool simpleLaplacian(std::uint8_t* edgeMap, const std::uint8_t* gray, std::uint3
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  auto response = workBuffer<std::int16_t>(std::size_t(width) * height);
-  simpleLaplacianResponse(response.get(), gray, width, height);
-  markImage(edgeMap, response.get(), width, height);
+  // The response rows are made as the marking asks for them, two at a time.
+  const std::size_t w = width;
+  auto rows = zeroedBuffer<std::int16_t>(2 * w);
+  auto rowOf = [&](std::size_t y) {
+    std::int16_t* row = &rows[(y & 1) * w];
+    if (y == 0 || y + 1 == height || width < 3) {
+      std::memset(row, 0, w * sizeof(std::int16_t));
+    } else {
+      laplacianRow(row, gray + (y - 1) * w, gray + y * w, gray + (y + 1) * w, w);
+    }
+    return static_cast<const std::int16_t*>(row);
+  };
+  markImage<std::int16_t>(edgeMap, rowOf, width, height);
   return true;
 }
 
