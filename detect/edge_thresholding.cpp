@@ -4,7 +4,6 @@
 
 #include <emmintrin.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,93 +34,162 @@ double radicandBound(float level) {
   }
 }
 
-// Byte k of spread[m] is 1 when bit k of m is set.
-constexpr std::array<std::uint32_t, 16> spreadTable() {
-  std::array<std::uint32_t, 16> table{};
-  for (std::uint32_t m = 0; m < 16; ++m) {
-    for (std::uint32_t k = 0; k < 4; ++k) table[m] |= ((m >> k) & 1u) << (8 * k);
-  }
-  return table;
+#define VORN_INLINE inline __attribute__((always_inline))
+
+// A level for the radicand Y^2 + X^2. `bound` decides exactly (double radicand > bound). The
+// float radicand of the same X and Y is within a relative 2^-22 of it, so a float radicand
+// above `above` is surely above the level and one not above `below` surely not; only the few
+// in between (a relative band of 2^-19) need the double. Levels too small for that margin
+// always take the double.
+struct Level {
+  double bound;
+  float below;
+  float above;
+  bool exactOnly;
+};
+
+Level makeLevel(float level) {
+  const double bound = radicandBound(level);
+  if (bound < 0x1p-60) return {bound, 0.0f, 0.0f, true};
+  return {bound, std::nextafter(float(bound * (1.0 - 0x1p-20)), 0.0f),
+          std::nextafter(float(bound * (1.0 + 0x1p-20)), std::numeric_limits<float>::infinity()),
+          false};
 }
-constexpr std::array<std::uint32_t, 16> spread = spreadTable();
 
 std::uint8_t classOf(float gx, float gy, double low, double high) {
   const double s = double(gy) * gy + double(gx) * gx;
   return std::uint8_t((s > low ? ABOVE_LOW : 0) | (s > high ? ABOVE_HIGH : 0));
 }
 
-// The magnitude bits of pixels x0 .. x1 - 1 of one row of gradients; low and high are bounds
-// of radicandBound.
-void classifyRow(std::uint8_t* classes, const float* gx, const float* gy, std::size_t x0,
-                 std::size_t x1, double low, double high) {
-  const __m128d lowBound = _mm_set1_pd(low), highBound = _mm_set1_pd(high);
-  std::size_t x = x0;
-  for (; x + 4 <= x1; x += 4) {
-    const __m128 fx = _mm_loadu_ps(gx + x), fy = _mm_loadu_ps(gy + x);
-    const __m128d x0d = _mm_cvtps_pd(fx), x1d = _mm_cvtps_pd(_mm_movehl_ps(fx, fx));
-    const __m128d y0d = _mm_cvtps_pd(fy), y1d = _mm_cvtps_pd(_mm_movehl_ps(fy, fy));
-    const __m128d s0 = _mm_add_pd(_mm_mul_pd(y0d, y0d), _mm_mul_pd(x0d, x0d));
-    const __m128d s1 = _mm_add_pd(_mm_mul_pd(y1d, y1d), _mm_mul_pd(x1d, x1d));
-    const int lowBits = _mm_movemask_pd(_mm_cmpgt_pd(s0, lowBound)) |
-                        (_mm_movemask_pd(_mm_cmpgt_pd(s1, lowBound)) << 2);
-    const int highBits = _mm_movemask_pd(_mm_cmpgt_pd(s0, highBound)) |
-                         (_mm_movemask_pd(_mm_cmpgt_pd(s1, highBound)) << 2);
-    const std::uint32_t bytes = spread[lowBits] * ABOVE_LOW | spread[highBits] * ABOVE_HIGH;
-    std::memcpy(classes + x, &bytes, 4);
-  }
-  for (; x < x1; ++x) classes[x] = classOf(gx[x], gy[x], low, high);
+std::uint8_t withCandidate(std::uint8_t bits, const std::uint8_t* crossings, std::size_t x,
+                           bool crossingsOnly) {
+  if (crossings == nullptr || crossings[x] != 0) return bits | CANDIDATE;
+  return crossingsOnly ? 0 : bits;
 }
 
-// Which pixels are candidates: every one (no crossing map), or the zero crossings; with
-// `crossingsOnly` the magnitude of other pixels does not count either.
-void markCandidates(std::uint8_t* classes, const std::uint8_t* crossings, std::size_t x0,
-                    std::size_t x1, bool crossingsOnly) {
+// The magnitude bits of 16 pixels.
+VORN_INLINE __m128i magnitudeBits16(const float* gx, const float* gy, const Level& low,
+                                    const Level& high) {
+  const __m128 lowBelow = _mm_set1_ps(low.below), lowAbove = _mm_set1_ps(low.above);
+  const __m128 highBelow = _mm_set1_ps(high.below), highAbove = _mm_set1_ps(high.above);
+  const __m128i lowBit = _mm_set1_epi32(ABOVE_LOW), highBit = _mm_set1_epi32(ABOVE_HIGH);
+  __m128i groups[4];
+  int unsure = 0;
+#pragma GCC unroll 4
+  for (int g = 0; g < 4; ++g) {
+    const __m128 fx = _mm_loadu_ps(gx + 4 * g), fy = _mm_loadu_ps(gy + 4 * g);
+    const __m128 s = _mm_add_ps(_mm_mul_ps(fy, fy), _mm_mul_ps(fx, fx));
+    const __m128 overLow = _mm_cmpgt_ps(s, lowAbove), overHigh = _mm_cmpgt_ps(s, highAbove);
+    const __m128 between = _mm_or_ps(_mm_andnot_ps(overLow, _mm_cmpgt_ps(s, lowBelow)),
+                                     _mm_andnot_ps(overHigh, _mm_cmpgt_ps(s, highBelow)));
+    unsure |= _mm_movemask_ps(between) << (4 * g);
+    groups[g] = _mm_or_si128(_mm_and_si128(_mm_castps_si128(overLow), lowBit),
+                             _mm_and_si128(_mm_castps_si128(overHigh), highBit));
+  }
+  __m128i bits = _mm_packs_epi16(_mm_packs_epi32(groups[0], groups[1]),
+                                 _mm_packs_epi32(groups[2], groups[3]));
+  if (unsure != 0) {
+    alignas(16) std::uint8_t bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), bits);
+    for (; unsure != 0; unsure &= unsure - 1) {
+      const int k = __builtin_ctz(unsigned(unsure));
+      bytes[k] = classOf(gx[k], gy[k], low.bound, high.bound);
+    }
+    bits = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  }
+  return bits;
+}
+
+// The class bytes of pixels x0 .. x1 - 1 of one row: the magnitude bits, and CANDIDATE for
+// every pixel (no crossing row) or for the zero crossings; with `crossingsOnly` the magnitude
+// of other pixels does not count either.
+void classifyRow(std::uint8_t* classes, const float* gx, const float* gy,
+                 const std::uint8_t* crossings, bool crossingsOnly, std::size_t x0,
+                 std::size_t x1, const Level& low, const Level& high) {
   std::size_t x = x0;
-  if (crossings == nullptr) {
-    for (; x < x1; ++x) classes[x] |= CANDIDATE;
-    return;
-  }
-  const __m128i zero = _mm_setzero_si128(), candidate = _mm_set1_epi8(CANDIDATE);
-  const __m128i keep = crossingsOnly ? zero : _mm_set1_epi8(-1);
-  for (; x + 16 <= x1; x += 16) {
-    __m128i* p = reinterpret_cast<__m128i*>(classes + x);
-    const __m128i none = _mm_cmpeq_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(crossings + x)), zero);
-    const __m128i v = _mm_loadu_si128(p);
-    // A crossing: v | CANDIDATE; otherwise v or 0.
-    _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(none, _mm_or_si128(v, candidate)),
-                                     _mm_and_si128(none, _mm_and_si128(v, keep))));
-  }
-  for (; x < x1; ++x) {
-    if (crossings[x] != 0) {
-      classes[x] |= CANDIDATE;
-    } else if (crossingsOnly) {
-      classes[x] = 0;
+  if (!low.exactOnly && !high.exactOnly) {
+    const __m128i zero = _mm_setzero_si128(), candidate = _mm_set1_epi8(CANDIDATE);
+    const __m128i keep = crossingsOnly ? zero : _mm_set1_epi8(-1);
+    for (; x + 16 <= x1; x += 16) {
+      const __m128i bits = magnitudeBits16(gx + x, gy + x, low, high);
+      __m128i v = _mm_or_si128(bits, candidate);
+      if (crossings != nullptr) {
+        const __m128i none = _mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(crossings + x)), zero);
+        v = _mm_or_si128(_mm_andnot_si128(none, v), _mm_and_si128(none, _mm_and_si128(bits, keep)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(classes + x), v);
     }
   }
+  for (; x < x1; ++x) {
+    classes[x] = withCandidate(classOf(gx[x], gy[x], low.bound, high.bound), crossings, x,
+                               crossingsOnly);
+  }
+}
+
+// For each set of 8 pixels (bit k = pixel k): the positions of its members in order, and their
+// number.
+struct Members {
+  std::uint8_t offsets[256][8];
+  std::uint8_t count[256];
+};
+
+constexpr Members membersTable() {
+  Members t{};
+  for (unsigned m = 0; m < 256; ++m) {
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((m >> k) & 1u) t.offsets[m][t.count[m]++] = std::uint8_t(k);
+    }
+  }
+  return t;
+}
+constexpr Members members = membersTable();
+
+// Writes the points of the members of 8 pixels (x .. x + 7, y) at points[n..] and returns n
+// plus their number. All 8 slots are written, the spare ones to be overwritten later.
+VORN_INLINE std::size_t appendMembers(EdgePoint* points, std::size_t n, unsigned set,
+                                      std::size_t x, std::size_t y) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i offsets = _mm_unpacklo_epi8(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(members.offsets[set])), zero);
+  const __m128i base = _mm_set1_epi32(std::int32_t(x)), row = _mm_set1_epi32(std::int32_t(y));
+  const __m128i first = _mm_add_epi32(_mm_unpacklo_epi16(offsets, zero), base);
+  const __m128i second = _mm_add_epi32(_mm_unpackhi_epi16(offsets, zero), base);
+  __m128i* out = reinterpret_cast<__m128i*>(points + n);
+  _mm_storeu_si128(out, _mm_unpacklo_epi32(first, row));
+  _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(first, row));
+  _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(second, row));
+  _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(second, row));
+  return n + members.count[set];
 }
 
 // Appends the pixels x0 .. x1 - 1 of row y whose class holds every bit of `wanted`, and sets
-// them to 1 in mapRow unless it is null.
+// them to 1 in mapRow unless it is null. The points of 8 pixels are written at once, with up
+// to 8 spare slots after the last one; they stay inside the array, which has a slot for every
+// pixel of the image while the points are at most the interior pixels.
 void emitRow(const std::uint8_t* classes, std::uint8_t wanted, std::size_t y, std::size_t x0,
              std::size_t x1, std::uint8_t* mapRow, EdgePoint* points, std::size_t& count) {
-  auto emit = [&](std::size_t x) {
-    if (mapRow != nullptr) mapRow[x] = 1;
-    points[count++] = {std::uint32_t(x), std::uint32_t(y)};
-  };
-  const __m128i want = _mm_set1_epi8(char(wanted));
+  std::size_t n = count;
+  const __m128i want = _mm_set1_epi8(char(wanted)), one = _mm_set1_epi8(1);
   std::size_t x = x0;
   for (; x + 16 <= x1; x += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(classes + x));
-    unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, want), want)));
-    while (bits != 0) {
-      emit(x + unsigned(__builtin_ctz(bits)));
-      bits &= bits - 1;
+    const __m128i match = _mm_cmpeq_epi8(_mm_and_si128(v, want), want);
+    const unsigned bits = unsigned(_mm_movemask_epi8(match));
+    if (bits == 0) continue;
+    if (mapRow != nullptr) {
+      __m128i* m = reinterpret_cast<__m128i*>(mapRow + x);
+      _mm_storeu_si128(m, _mm_or_si128(_mm_loadu_si128(m), _mm_and_si128(match, one)));
     }
+    n = appendMembers(points, n, bits & 0xffu, x, y);
+    n = appendMembers(points, n, bits >> 8, x + 8, y);
   }
   for (; x < x1; ++x) {
-    if ((classes[x] & wanted) == wanted) emit(x);
+    if ((classes[x] & wanted) != wanted) continue;
+    if (mapRow != nullptr) mapRow[x] = 1;
+    points[n++] = {std::uint32_t(x), std::uint32_t(y)};
   }
+  count = n;
 }
 
 // Pass 2 of one row: out[x] = 1 for a candidate above low, not strong, with a strong pixel
@@ -190,13 +258,12 @@ class GivenGradients {
 template <typename Gradients>
 void classifyInteriorRow(std::uint8_t* classes, Gradients& gradients, std::size_t y,
                          const std::uint8_t* crossings, bool crossingsOnly,
-                         std::uint32_t width, double low, double high) {
+                         std::uint32_t width, const Level& low, const Level& high) {
   const float* gx;
   const float* gy;
   gradients.row(y, gx, gy);
-  classifyRow(classes, gx, gy, 1, width - 1, low, high);
-  markCandidates(classes, crossings == nullptr ? nullptr : crossings + y * width, 1, width - 1,
-                 crossingsOnly);
+  classifyRow(classes, gx, gy, crossings == nullptr ? nullptr : crossings + y * width,
+              crossingsOnly, 1, width - 1, low, high);
 }
 
 struct Output {
@@ -210,7 +277,7 @@ Output simple(EdgePoint* points, Gradients gradients, const std::uint8_t* crossi
               std::uint32_t width, std::uint32_t height, float level) {
   Output out{zeroedBuffer<std::uint8_t>(std::size_t(width) * height), points};
   if (width < 3 || height < 3) return out;
-  const double bound = radicandBound(level);
+  const Level bound = makeLevel(level);
   auto classes = zeroedBuffer<std::uint8_t>(width);
   for (std::size_t y = 1; y + 1 < height; ++y) {
     classifyInteriorRow(classes.get(), gradients, y, crossings, true, width, bound, bound);
@@ -227,9 +294,13 @@ Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* cr
   const std::size_t w = width;
   Output out{zeroedBuffer<std::uint8_t>(w * height), points};
   if (width < 3 || height < 3) return out;
-  const double low = radicandBound(lowLevel), high = radicandBound(highLevel);
-  auto classes = zeroedBuffer<std::uint8_t>(w * height);
+  const Level low = makeLevel(lowLevel), high = makeLevel(highLevel);
+  // Every interior class is written below; the border stays 0 (never strong, never kept).
+  auto classes = workBuffer<std::uint8_t>(w * height);
+  std::memset(&classes[0], 0, w);
+  std::memset(&classes[(height - 1) * w], 0, w);
   for (std::size_t y = 1; y + 1 < height; ++y) {
+    classes[y * w] = classes[y * w + w - 1] = 0;
     classifyInteriorRow(&classes[y * w], gradients, y, crossings, crossingsOnly, width, low,
                         high);
     emitRow(&classes[y * w], CANDIDATE | ABOVE_HIGH, y, 1, w - 1, &out.map[y * w], points,

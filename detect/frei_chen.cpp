@@ -47,6 +47,7 @@ void freiChenRow(float* gradientX, float* gradientY, const float* above, const f
   const __m128 c = _mm_set1_ps(FREI_CHEN_CORNER), e = _mm_set1_ps(FREI_CHEN_EDGE);
   std::size_t x = 1;
   // Four pixels read x - 1 .. x + 4.
+#pragma GCC unroll 2
   for (; x + 5 <= width; x += 4) {
     const __m128 tl = _mm_loadu_ps(above + x - 1), t = _mm_loadu_ps(above + x);
     const __m128 tr = _mm_loadu_ps(above + x + 1);

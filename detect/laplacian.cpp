@@ -264,6 +264,7 @@ VORN_INLINE void laneMarks(__m128i v, __m128i w, __m128i& first, __m128i& second
 
 VORN_INLINE PairMarks pairMarks16(const float* p, const float* q) {
   __m128i f[4], s[4];
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) laneMarks(_mm_loadu_ps(p + 4 * i), _mm_loadu_ps(q + 4 * i), f[i], s[i]);
   const __m128i one = _mm_set1_epi8(1);
   return {_mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(f[0], f[1]), _mm_packs_epi32(f[2], f[3]))),
