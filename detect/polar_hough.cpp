@@ -42,9 +42,8 @@ void voteRow(std::uint32_t* row, std::uint32_t* copies, const std::uint32_t* pac
                                                    (std::uint32_t(std::uint16_t(s >> 1)) << 16)));
   const __m128i low = _mm_set1_epi32(std::int32_t(std::uint32_t(c & 1) | (std::uint32_t(s & 1) << 16)));
   const __m128i base = _mm_set1_epi32(std::int32_t(offset));
-  std::uint32_t* h[4] = {copies, copies + (K > 1 ? rhoCells : 0),
-                         copies + (K > 2 ? 2 * rhoCells : 0), copies + (K > 3 ? 3 * rhoCells : 0)};
-  if (K == 1) h[0] = row;
+  std::uint32_t* h[K];
+  for (int q = 0; q < K; ++q) h[q] = K == 1 ? row : copies + std::size_t(q) * rhoCells;
   alignas(16) std::uint32_t cells[8];
   std::size_t k = 0;
   for (; k + 8 <= count; k += 8) {
@@ -54,6 +53,7 @@ void voteRow(std::uint32_t* row, std::uint32_t* copies, const std::uint32_t* pac
       const __m128i sum = _mm_add_epi32(_mm_add_epi32(base, _mm_add_epi32(m1, m1)), m2);
       _mm_store_si128(reinterpret_cast<__m128i*>(cells + 4 * half), _mm_srli_epi32(sum, 17));
     }
+#pragma GCC unroll 8
     for (int v = 0; v < 8; ++v) ++h[v % K][cells[v]];
   }
   for (; k < count; ++k) {
@@ -142,20 +142,15 @@ bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& rh
     auto packed = workBuffer<std::uint32_t>(pointCount);
     for (std::size_t k = 0; k < pointCount; ++k) packed[k] = packPoint(points[k]);
     // Copies of the row pay off once the points outnumber the cells they clear and sum.
-    const int copiesWanted = pointCount >= 2 * std::size_t(d) ? (d <= 2048 ? 4 : 2) : 1;
-    auto copies = zeroedBuffer<std::uint32_t>(copiesWanted > 1 ? std::size_t(copiesWanted) * d : 0);
+    const bool useCopies = pointCount >= 2 * std::size_t(d);
+    auto copies = zeroedBuffer<std::uint32_t>(useCopies ? 4 * std::size_t(d) : 0);
     for (std::uint32_t i = 0; i < thetaCells; ++i) {
       std::uint32_t* row = &counts[std::size_t(i) * d];
-      switch (copiesWanted) {
-        case 4:
-          voteRow<4>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
-          break;
-        case 2:
-          voteRow<2>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
-          break;
-        default:
-          std::memset(row, 0, std::size_t(d) * sizeof(std::uint32_t));
-          voteRow<1>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
+      if (useCopies) {
+        voteRow<4>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
+      } else {
+        std::memset(row, 0, std::size_t(d) * sizeof(std::uint32_t));
+        voteRow<1>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
       }
     }
   } else {
