@@ -86,8 +86,8 @@ VORN_INLINE __m128i magnitudeBits16(const float* gx, const float* gy, const Leve
     groups[g] = _mm_or_si128(_mm_and_si128(_mm_castps_si128(overLow), lowBit),
                              _mm_and_si128(_mm_castps_si128(overHigh), highBit));
   }
-  __m128i bits = _mm_packs_epi16(_mm_packs_epi32(groups[0], groups[1]),
-                                 _mm_packs_epi32(groups[2], groups[3]));
+  __m128i bits =
+      _mm_packs_epi16(_mm_packs_epi32(groups[0], groups[1]), _mm_packs_epi32(groups[2], groups[3]));
   if (unsure != 0) {
     alignas(16) std::uint8_t bytes[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(bytes), bits);
@@ -104,8 +104,8 @@ VORN_INLINE __m128i magnitudeBits16(const float* gx, const float* gy, const Leve
 // every pixel (no crossing row) or for the zero crossings; with `crossingsOnly` the magnitude
 // of other pixels does not count either.
 void classifyRow(std::uint8_t* classes, const float* gx, const float* gy,
-                 const std::uint8_t* crossings, bool crossingsOnly, std::size_t x0,
-                 std::size_t x1, const Level& low, const Level& high) {
+                 const std::uint8_t* crossings, bool crossingsOnly, std::size_t x0, std::size_t x1,
+                 const Level& low, const Level& high) {
   std::size_t x = x0;
   if (!low.exactOnly && !high.exactOnly) {
     const __m128i zero = _mm_setzero_si128(), candidate = _mm_set1_epi8(CANDIDATE);
@@ -114,16 +114,16 @@ void classifyRow(std::uint8_t* classes, const float* gx, const float* gy,
       const __m128i bits = magnitudeBits16(gx + x, gy + x, low, high);
       __m128i v = _mm_or_si128(bits, candidate);
       if (crossings != nullptr) {
-        const __m128i none = _mm_cmpeq_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(crossings + x)), zero);
+        const __m128i none =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(crossings + x)), zero);
         v = _mm_or_si128(_mm_andnot_si128(none, v), _mm_and_si128(none, _mm_and_si128(bits, keep)));
       }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(classes + x), v);
     }
   }
   for (; x < x1; ++x) {
-    classes[x] = withCandidate(classOf(gx[x], gy[x], low.bound, high.bound), crossings, x,
-                               crossingsOnly);
+    classes[x] =
+        withCandidate(classOf(gx[x], gy[x], low.bound, high.bound), crossings, x, crossingsOnly);
   }
 }
 
@@ -147,8 +147,8 @@ constexpr Members members = membersTable();
 
 // Writes the points of the members of 8 pixels (x .. x + 7, y) at points[n..] and returns n
 // plus their number. All 8 slots are written, the spare ones to be overwritten later.
-VORN_INLINE std::size_t appendMembers(EdgePoint* points, std::size_t n, unsigned set,
-                                      std::size_t x, std::size_t y) {
+VORN_INLINE std::size_t appendMembers(EdgePoint* points, std::size_t n, unsigned set, std::size_t x,
+                                      std::size_t y) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i offsets = _mm_unpacklo_epi8(
       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(members.offsets[set])), zero);
@@ -207,8 +207,8 @@ void weakKeptRow(std::uint8_t* out, const std::uint8_t* up, const std::uint8_t* 
   for (; x + 17 <= x1 + 2; x += 16) {  // reads x - 1 .. x + 16 <= x1 + 1
     __m128i around = _mm_setzero_si128();
     for (const std::uint8_t* r : {up, row, down}) {
-      around = _mm_or_si128(around, _mm_or_si128(_mm_or_si128(load(r + x - 1), load(r + x)),
-                                                 load(r + x + 1)));
+      around = _mm_or_si128(
+          around, _mm_or_si128(_mm_or_si128(load(r + x - 1), load(r + x)), load(r + x + 1)));
     }
     const __m128i strongNear = _mm_cmpeq_epi8(_mm_and_si128(around, high), high);
     const __m128i isWeak = _mm_cmpeq_epi8(_mm_and_si128(load(row + x), tested), weak);
@@ -257,8 +257,8 @@ class GivenGradients {
 // The class bytes of the interior pixels of row y (entries 1 .. width - 2 of `classes`).
 template <typename Gradients>
 void classifyInteriorRow(std::uint8_t* classes, Gradients& gradients, std::size_t y,
-                         const std::uint8_t* crossings, bool crossingsOnly,
-                         std::uint32_t width, const Level& low, const Level& high) {
+                         const std::uint8_t* crossings, bool crossingsOnly, std::uint32_t width,
+                         const Level& low, const Level& high) {
   const float* gx;
   const float* gy;
   gradients.row(y, gx, gy);
@@ -281,16 +281,16 @@ Output simple(EdgePoint* points, Gradients gradients, const std::uint8_t* crossi
   auto classes = zeroedBuffer<std::uint8_t>(width);
   for (std::size_t y = 1; y + 1 < height; ++y) {
     classifyInteriorRow(classes.get(), gradients, y, crossings, true, width, bound, bound);
-    emitRow(classes.get(), CANDIDATE | ABOVE_HIGH, y, 1, width - 1, &out.map[y * width],
-            points, out.count);
+    emitRow(classes.get(), CANDIDATE | ABOVE_HIGH, y, 1, width - 1, &out.map[y * width], points,
+            out.count);
   }
   return out;
 }
 
 template <typename Gradients>
 Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* crossings,
-                  bool crossingsOnly, bool weakInMap, std::uint32_t width,
-                  std::uint32_t height, float lowLevel, float highLevel) {
+                  bool crossingsOnly, bool weakInMap, std::uint32_t width, std::uint32_t height,
+                  float lowLevel, float highLevel) {
   const std::size_t w = width;
   Output out{zeroedBuffer<std::uint8_t>(w * height), points};
   if (width < 3 || height < 3) return out;
@@ -301,8 +301,7 @@ Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* cr
   std::memset(&classes[(height - 1) * w], 0, w);
   for (std::size_t y = 1; y + 1 < height; ++y) {
     classes[y * w] = classes[y * w + w - 1] = 0;
-    classifyInteriorRow(&classes[y * w], gradients, y, crossings, crossingsOnly, width, low,
-                        high);
+    classifyInteriorRow(&classes[y * w], gradients, y, crossings, crossingsOnly, width, low, high);
     emitRow(&classes[y * w], CANDIDATE | ABOVE_HIGH, y, 1, w - 1, &out.map[y * w], points,
             out.count);
   }
@@ -311,8 +310,7 @@ Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* cr
   for (std::size_t y = 2; y + 2 < height; ++y) {
     weakKeptRow(kept.get(), &classes[(y - 1) * w], &classes[y * w], &classes[(y + 1) * w], 2,
                 w - 2);
-    emitRow(kept.get(), 1, y, 2, w - 2, weakInMap ? &out.map[y * w] : nullptr, points,
-            out.count);
+    emitRow(kept.get(), 1, y, 2, w - 2, weakInMap ? &out.map[y * w] : nullptr, points, out.count);
   }
   return out;
 }
@@ -342,8 +340,8 @@ bool validInputs(const EdgePoint* points, const void* a, const void* b, std::uin
 }  // namespace
 
 bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
-                     std::size_t& pointCount, const std::uint8_t* zeroCrossings,
-                     const float* gray, std::uint32_t width, std::uint32_t height, float level) {
+                     std::size_t& pointCount, const std::uint8_t* zeroCrossings, const float* gray,
+                     std::uint32_t width, std::uint32_t height, float level) {
   if (!validInputs(points, zeroCrossings, gray, width, height) || !validLevel(level)) {
     return refuse();
   }
@@ -366,14 +364,14 @@ bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points
 
 bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                       std::size_t& pointCount, const std::uint8_t* zeroCrossings,
-                                      const float* gray, std::uint32_t width,
-                                      std::uint32_t height, float lowLevel, float highLevel) {
+                                      const float* gray, std::uint32_t width, std::uint32_t height,
+                                      float lowLevel, float highLevel) {
   if (!validInputs(points, zeroCrossings, gray, width, height) ||
       !validLevels(lowLevel, highLevel)) {
     return refuse();
   }
-  return deliver(hysteresis(points, GrayGradients(gray, width), zeroCrossings, false, true,
-                            width, height, lowLevel, highLevel),
+  return deliver(hysteresis(points, GrayGradients(gray, width), zeroCrossings, false, true, width,
+                            height, lowLevel, highLevel),
                  map, pointCount);
 }
 
@@ -384,15 +382,15 @@ bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* p
   if (!validInputs(points, gradientX, gradientY, width, height) || !validLevel(level)) {
     return refuse();
   }
-  return deliver(simple(points, GivenGradients(gradientX, gradientY, width), nullptr, width,
-                        height, level),
-                 map, pointCount);
+  return deliver(
+      simple(points, GivenGradients(gradientX, gradientY, width), nullptr, width, height, level),
+      map, pointCount);
 }
 
 bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                   std::size_t& pointCount, const float* gradientX,
-                                  const float* gradientY, std::uint32_t width,
-                                  std::uint32_t height, float lowLevel, float highLevel) {
+                                  const float* gradientY, std::uint32_t width, std::uint32_t height,
+                                  float lowLevel, float highLevel) {
   if (!validInputs(points, gradientX, gradientY, width, height) ||
       !validLevels(lowLevel, highLevel)) {
     return refuse();

@@ -28,8 +28,8 @@ namespace vorn {
 
 // Keeps the zero crossings whose magnitude is above `level`.
 bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
-                     std::size_t& pointCount, const std::uint8_t* zeroCrossings,
-                     const float* gray, std::uint32_t width, std::uint32_t height, float level);
+                     std::size_t& pointCount, const std::uint8_t* zeroCrossings, const float* gray,
+                     std::uint32_t width, std::uint32_t height, float level);
 
 // Hysteresis in two passes. Pass 1, interior pixels: a pixel above `highLevel` is strong.
 // Pass 2, pixels at least 2 from every border: a candidate that is not strong, is above
@@ -48,8 +48,8 @@ bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points
 // only the strong zero crossings.
 bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                       std::size_t& pointCount, const std::uint8_t* zeroCrossings,
-                                      const float* gray, std::uint32_t width,
-                                      std::uint32_t height, float lowLevel, float highLevel);
+                                      const float* gray, std::uint32_t width, std::uint32_t height,
+                                      float lowLevel, float highLevel);
 
 // Keeps every pixel whose gradient magnitude is above `level`.
 bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
@@ -61,7 +61,7 @@ bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* p
 // ones are appended as points only, so the map shows the strong pixels alone.
 bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                   std::size_t& pointCount, const float* gradientX,
-                                  const float* gradientY, std::uint32_t width,
-                                  std::uint32_t height, float lowLevel, float highLevel);
+                                  const float* gradientY, std::uint32_t width, std::uint32_t height,
+                                  float lowLevel, float highLevel);
 
 }  // namespace vorn

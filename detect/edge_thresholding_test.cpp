@@ -82,7 +82,8 @@ TEST(ThresholdSimple, ComparisonsAreStrict) {
   constexpr std::uint32_t W = 5, H = 3;
   std::vector<float> gx(W * H, 0.0f), gy(W * H, 0.0f);
   gx[W + 2] = 33.25f;
-  for (const auto& [level, kept] : {std::pair{33.25f, false}, {std::nextafter(33.25f, 0.0f), true}}) {
+  for (const auto& [level, kept] :
+       {std::pair{33.25f, false}, {std::nextafter(33.25f, 0.0f), true}}) {
     const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
       return thresholdGradientsSimple(map, p, n, gx.data(), gy.data(), W, H, level);
     });
@@ -136,7 +137,7 @@ TEST(ThresholdGradientsHysteresis, PassOrderBordersAndTheMapOfStrongPixels) {
   auto set = [&](std::uint32_t x, std::uint32_t y, float m) { gx[y * W + x] = m; };
   set(5, 5, 30), set(4, 4, 10);  // weak before the strong one in row order
   set(2, 2, -25), set(1, 2, 10), set(2, 1, 10), set(3, 3, 20);  // second row and column never
-  set(6, 2, 12), set(7, 2, 12);  // weak next to weak only
+  set(6, 2, 12), set(7, 2, 12);                                 // weak next to weak only
   const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
     return thresholdGradientsHysteresis(map, p, n, gx.data(), gy.data(), W, H, 5.0f, 20.0f);
   });
@@ -151,8 +152,8 @@ TEST(Thresholds, LevelsAndArgumentsAreChecked) {
   const std::vector<float> gray(W * H, 1.0f);
   const std::vector<std::uint8_t> crossings(W * H, 1);
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const auto& [level, ok] : {std::pair{-1.0f, false}, {360.7f, false}, {nan, false},
-                                  {0.0f, true}, {360.624f, true}}) {
+  for (const auto& [level, ok] :
+       {std::pair{-1.0f, false}, {360.7f, false}, {nan, false}, {0.0f, true}, {360.624f, true}}) {
     takeStatus();
     const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
       return thresholdSimple(map, p, n, crossings.data(), gray.data(), W, H, level);
@@ -160,9 +161,13 @@ TEST(Thresholds, LevelsAndArgumentsAreChecked) {
     EXPECT_EQ(r.ok, ok) << level;
     EXPECT_EQ(takeStatus(), ok ? STATUS_OK : STATUS_INVALID_ARGUMENT) << level;
   }
-  for (const auto& [low, high, ok] :
-       {std::tuple{-1.0f, 20.0f, false}, {20.0f, 20.0f, false}, {21.0f, 20.0f, false},
-        {5.0f, 361.0f, false}, {nan, 20.0f, false}, {5.0f, nan, false}, {0.0f, 360.624f, true}}) {
+  for (const auto& [low, high, ok] : {std::tuple{-1.0f, 20.0f, false},
+                                      {20.0f, 20.0f, false},
+                                      {21.0f, 20.0f, false},
+                                      {5.0f, 361.0f, false},
+                                      {nan, 20.0f, false},
+                                      {5.0f, nan, false},
+                                      {0.0f, 360.624f, true}}) {
     for (auto threshold : {thresholdHysteresis, thresholdHysteresisAllNeighbours}) {
       takeStatus();
       const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
@@ -275,48 +280,61 @@ TEST(Thresholds, RandomImagesFollowTheRules) {
         g.m[y * width + x] = freiChenMagnitude(gray.data(), width, height, x, y);
       }
     }
-    const float low = 4.0f, high = 14.0f;
-
-    Points simple, gradients;
-    for (std::uint32_t y = 1; y + 1 < height; ++y) {
-      for (std::uint32_t x = 1; x + 1 < width; ++x) {
-        if (g.at(x, y) > high && crossings[y * width + x] != 0) simple.push_back({x, y});
-        if (g.at(x, y) > high) gradients.push_back({x, y});
+    // Levels with the float pre-test of the magnitude, and a low level of 0, which always
+    // takes the double.
+    for (const auto& [low, high] : {std::pair{4.0f, 14.0f}, {0.0f, 9.0f}}) {
+      Points simple, gradients;
+      for (std::uint32_t y = 1; y + 1 < height; ++y) {
+        for (std::uint32_t x = 1; x + 1 < width; ++x) {
+          if (g.at(x, y) > high && crossings[y * width + x] != 0) simple.push_back({x, y});
+          if (g.at(x, y) > high) gradients.push_back({x, y});
+        }
       }
+      auto expect = [&](const Call& call, const Points& points, const Points& inMap) {
+        const Result r = run(width, height, call);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.points, points) << width;
+        EXPECT_EQ(r.map, mapOf(width, height, inMap)) << width;
+      };
+      expect(
+          [&](auto& map, EdgePoint* p, std::size_t& c) {
+            return thresholdSimple(map, p, c, crossings.data(), gray.data(), width, height, high);
+          },
+          simple, simple);
+      expect(
+          [&](auto& map, EdgePoint* p, std::size_t& c) {
+            return thresholdGradientsSimple(map, p, c, gx.data(), gy.data(), width, height, high);
+          },
+          gradients, gradients);
+      const Points plain = referenceHysteresis(g, &crossings, true, low, high);
+      expect(
+          [&](auto& map, EdgePoint* p, std::size_t& c) {
+            return thresholdHysteresis(map, p, c, crossings.data(), gray.data(), width, height, low,
+                                       high);
+          },
+          plain, plain);
+      const Points all = referenceHysteresis(g, &crossings, false, low, high);
+      expect(
+          [&](auto& map, EdgePoint* p, std::size_t& c) {
+            return thresholdHysteresisAllNeighbours(map, p, c, crossings.data(), gray.data(), width,
+                                                    height, low, high);
+          },
+          all, all);
+      const Points every = referenceHysteresis(g, nullptr, false, low, high);
+      Points strongOnly;
+      for (const auto& [x, y] : every) {
+        if (g.at(x, y) > high) strongOnly.push_back({x, y});
+      }
+      if (width >= 17) {
+        EXPECT_GT(every.size(), strongOnly.size()) << "no weak-kept pixel to check";
+      }
+      expect(
+          [&](auto& map, EdgePoint* p, std::size_t& c) {
+            return thresholdGradientsHysteresis(map, p, c, gx.data(), gy.data(), width, height, low,
+                                                high);
+          },
+          every, strongOnly);
     }
-    auto expect = [&](const Call& call, const Points& points, const Points& inMap) {
-      const Result r = run(width, height, call);
-      ASSERT_TRUE(r.ok);
-      EXPECT_EQ(r.points, points) << width;
-      EXPECT_EQ(r.map, mapOf(width, height, inMap)) << width;
-    };
-    expect([&](auto& map, EdgePoint* p, std::size_t& c) {
-      return thresholdSimple(map, p, c, crossings.data(), gray.data(), width, height, high);
-    }, simple, simple);
-    expect([&](auto& map, EdgePoint* p, std::size_t& c) {
-      return thresholdGradientsSimple(map, p, c, gx.data(), gy.data(), width, height, high);
-    }, gradients, gradients);
-    const Points plain = referenceHysteresis(g, &crossings, true, low, high);
-    expect([&](auto& map, EdgePoint* p, std::size_t& c) {
-      return thresholdHysteresis(map, p, c, crossings.data(), gray.data(), width, height, low, high);
-    }, plain, plain);
-    const Points all = referenceHysteresis(g, &crossings, false, low, high);
-    expect([&](auto& map, EdgePoint* p, std::size_t& c) {
-      return thresholdHysteresisAllNeighbours(map, p, c, crossings.data(), gray.data(), width,
-                                              height, low, high);
-    }, all, all);
-    const Points every = referenceHysteresis(g, nullptr, false, low, high);
-    Points strongOnly;
-    for (const auto& [x, y] : every) {
-      if (g.at(x, y) > high) strongOnly.push_back({x, y});
-    }
-    if (width >= 17) {
-      EXPECT_GT(every.size(), strongOnly.size()) << "no weak-kept pixel to check";
-    }
-    expect([&](auto& map, EdgePoint* p, std::size_t& c) {
-      return thresholdGradientsHysteresis(map, p, c, gx.data(), gy.data(), width, height, low,
-                                          high);
-    }, every, strongOnly);
   }
 }
 

@@ -48,10 +48,12 @@ TEST(FreiChen, VerticalStepGivesTheLargestLeftMinusRight) {
 }
 
 TEST(FreiChen, UniformAndThinImagesHaveNoGradient) {
-  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{20, 20}, {1, 7}, {2, 9}, {9, 2}, {1, 1}};
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {
+      {20, 20}, {1, 7}, {2, 9}, {9, 2}, {1, 1}};
   for (const auto& [width, height] : sizes) {
     std::vector<std::uint8_t> gray(std::size_t(width) * height);
-    for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = width > 2 && height > 2 ? 140 : std::uint8_t(i * 37);
+    for (std::size_t i = 0; i < gray.size(); ++i)
+      gray[i] = width > 2 && height > 2 ? 140 : std::uint8_t(i * 37);
     std::vector<float> gx(gray.size(), 5.0f), gy(gray.size(), 5.0f);
     ASSERT_TRUE(freiChenGradients(gx.data(), gy.data(), gray.data(), width, height));
     EXPECT_EQ(gx, std::vector<float>(gray.size(), 0.0f)) << width << " x " << height;
@@ -88,8 +90,11 @@ TEST(FreiChen, BadArgumentsAreRefused) {
     float* gy;
     const std::uint8_t* gray;
     std::uint32_t width, height;
-  } cases[] = {{nullptr, gy, gray, 4, 4}, {gx, nullptr, gray, 4, 4}, {gx, gy, nullptr, 4, 4},
-               {gx, gy, gray, 0, 4},      {gx, gy, gray, 4, 0}};
+  } cases[] = {{nullptr, gy, gray, 4, 4},
+               {gx, nullptr, gray, 4, 4},
+               {gx, gy, nullptr, 4, 4},
+               {gx, gy, gray, 0, 4},
+               {gx, gy, gray, 4, 0}};
   for (const auto& c : cases) {
     takeStatus();
     EXPECT_FALSE(freiChenGradients(c.gx, c.gy, c.gray, c.width, c.height));

@@ -106,7 +106,9 @@ void filterLines(float* out, const float* in, std::size_t count, std::size_t str
 }
 
 // 4 x 4 transposition between rows of the image and lanes of a line buffer.
-inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
+inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d) {
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+}
 
 // Rows are filtered 4G at a time: gathered by 4 x 4 transpositions into a buffer of lanes
 // (sample-major), filtered there, and scattered back. The remaining rows go one by one.
@@ -265,10 +267,13 @@ VORN_INLINE void laneMarks(__m128i v, __m128i w, __m128i& first, __m128i& second
 VORN_INLINE PairMarks pairMarks16(const float* p, const float* q) {
   __m128i f[4], s[4];
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) laneMarks(_mm_loadu_ps(p + 4 * i), _mm_loadu_ps(q + 4 * i), f[i], s[i]);
+  for (int i = 0; i < 4; ++i)
+    laneMarks(_mm_loadu_ps(p + 4 * i), _mm_loadu_ps(q + 4 * i), f[i], s[i]);
   const __m128i one = _mm_set1_epi8(1);
-  return {_mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(f[0], f[1]), _mm_packs_epi32(f[2], f[3]))),
-          _mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])))};
+  return {
+      _mm_and_si128(one, _mm_packs_epi16(_mm_packs_epi32(f[0], f[1]), _mm_packs_epi32(f[2], f[3]))),
+      _mm_and_si128(one,
+                    _mm_packs_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])))};
 }
 
 VORN_INLINE PairMarks pairMarks16(const std::int16_t* p, const std::int16_t* q) {
@@ -298,7 +303,8 @@ void markLine(std::uint8_t* marks, const T* v, std::size_t count) {
     const PairMarks m = pairMarks16(v + i, v + i + 1);
     const __m128i own = _mm_or_si128(m.first, _mm_or_si128(_mm_slli_si128(m.second, 1), carry));
     carry = _mm_srli_si128(m.second, 15);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + i), _mm_or_si128(loadBytes(marks + i), own));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + i),
+                     _mm_or_si128(loadBytes(marks + i), own));
   }
   if (i < count) marks[i] |= std::uint8_t(_mm_cvtsi128_si32(carry));
   for (; i + 1 < count; ++i) {
@@ -390,8 +396,7 @@ DericheCoefficients dericheCoefficients(float alpha) {
   const double a = alpha;
   const double b = std::exp(-a);
   const double kAlpha = a * (1.0 - b * b) / (2.0 * a * b);
-  return {float(-(1.0 + kAlpha) * b), float((1.0 - kAlpha) * b), float(2.0 * b),
-          float(-(b * b))};
+  return {float(-(1.0 + kAlpha) * b), float((1.0 - kAlpha) * b), float(2.0 * b), float(-(b * b))};
 }
 
 void dericheLine(float* output, const float* input, std::size_t count,
@@ -400,8 +405,8 @@ void dericheLine(float* output, const float* input, std::size_t count,
   filterLines<Scalar, 1>(output, input, count, 1, coefficients);
 }
 
-bool dericheResponse(float* response, const float* gray, std::uint32_t width,
-                     std::uint32_t height, float alpha) {
+bool dericheResponse(float* response, const float* gray, std::uint32_t width, std::uint32_t height,
+                     float alpha) {
   if (!validImage(response, gray, width, height) || !(alpha >= 0.0f)) {
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
@@ -422,13 +427,13 @@ bool dericheLaplacian(std::uint8_t* edgeMap, const float* gray, std::uint32_t wi
   auto response = workBuffer<float>(std::size_t(width) * height);
   dericheResponse(response.get(), gray, width, height, alpha);
   const float* rows = response.get();
-  markImage<float>(edgeMap, [rows, width](std::size_t y) { return rows + y * width; }, width,
-                   height);
+  markImage<float>(
+      edgeMap, [rows, width](std::size_t y) { return rows + y * width; }, width, height);
   return true;
 }
 
-bool simpleLaplacianResponse(std::int16_t* response, const std::uint8_t* gray,
-                             std::uint32_t width, std::uint32_t height) {
+bool simpleLaplacianResponse(std::int16_t* response, const std::uint8_t* gray, std::uint32_t width,
+                             std::uint32_t height) {
   if (!validImage(response, gray, width, height)) {
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;

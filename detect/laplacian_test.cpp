@@ -186,9 +186,10 @@ TEST(DericheLaplacian, AlphaZeroMarksNothingAndBadArgumentsAreRefused) {
     const float* gray;
     std::uint32_t width, height;
     float alpha;
-  } cases[] = {{nullptr, gray.data(), 8, 8, 1.0f},  {untouched.data(), nullptr, 8, 8, 1.0f},
-               {untouched.data(), gray.data(), 0, 8, 1.0f}, {untouched.data(), gray.data(), 8, 0, 1.0f},
-               {untouched.data(), gray.data(), 8, 8, -0.5f}, {untouched.data(), gray.data(), 8, 8, nan}};
+  } cases[] = {
+      {nullptr, gray.data(), 8, 8, 1.0f},           {untouched.data(), nullptr, 8, 8, 1.0f},
+      {untouched.data(), gray.data(), 0, 8, 1.0f},  {untouched.data(), gray.data(), 8, 0, 1.0f},
+      {untouched.data(), gray.data(), 8, 8, -0.5f}, {untouched.data(), gray.data(), 8, 8, nan}};
   for (const Case& c : cases) {
     takeStatus();
     EXPECT_FALSE(dericheLaplacian(c.map, c.gray, c.width, c.height, c.alpha));
@@ -202,11 +203,10 @@ TEST(MarkZeroCrossings, SixteenBitPairs) {
     std::vector<std::int16_t> values;
     std::string marks;
   } cases[] = {
-      {{-3, 5}, "#."},          {{5, -3}, ".#"},       {{5, -5}, ".#"},  // a tie marks i + 1
-      {{0, 7}, "#."},           {{7, 0}, ".#"},        {{0, 0}, ".."},
-      {{200, 200}, ".."},       {{-200, -200}, ".."},  {{200, -201}, "#."},
-      {{-32768, 32767}, ".#"},  {{32767, -32768}, "#."},
-      {{0, 0, 4, 4, -1, -1, 0, 0}, ".#..#.#."},
+      {{-3, 5}, "#."},         {{5, -3}, ".#"},         {{5, -5}, ".#"},  // a tie marks i + 1
+      {{0, 7}, "#."},          {{7, 0}, ".#"},          {{0, 0}, ".."},
+      {{200, 200}, ".."},      {{-200, -200}, ".."},    {{200, -201}, "#."},
+      {{-32768, 32767}, ".#"}, {{32767, -32768}, "#."}, {{0, 0, 4, 4, -1, -1, 0, 0}, ".#..#.#."},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> marks(c.values.size(), 0);
@@ -222,9 +222,9 @@ TEST(MarkZeroCrossings, FloatPairsAndTheDeadBand) {
     std::string marks;
   } cases[] = {
       {{0.00005f, -0.00005f}, ".."},  // both inside the dead band
-      {{0.00005f, -0.0002f}, "#."},   {{-0.5f, 0.25f}, ".#"},  {{0.25f, 0.25f}, ".."},
-      {{1.0f, 0.0f}, ".#"},           {{-0.0f, 1.0f}, "#."},   {{2.0f, -2.0f}, ".#"},
-      {{nan, -1.0f}, ".."},           {{1.0f, nan}, ".."},
+      {{0.00005f, -0.0002f}, "#."},  {{-0.5f, 0.25f}, ".#"}, {{0.25f, 0.25f}, ".."},
+      {{1.0f, 0.0f}, ".#"},          {{-0.0f, 1.0f}, "#."},  {{2.0f, -2.0f}, ".#"},
+      {{nan, -1.0f}, ".."},          {{1.0f, nan}, ".."},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> marks(c.values.size(), 0);
@@ -306,7 +306,9 @@ TEST(SimpleLaplacian, VectorisedRowsEqualThePlainKernel) {
     std::vector<std::int16_t> expected(gray.size(), 0), response(gray.size());
     for (std::size_t y = 1; y + 1 < height; ++y) {
       for (std::size_t x = 1; x + 1 < width; ++x) {
-        auto g = [&](std::size_t dx, std::size_t dy) { return int(gray[(y + dy - 1) * width + x + dx - 1]); };
+        auto g = [&](std::size_t dx, std::size_t dy) {
+          return int(gray[(y + dy - 1) * width + x + dx - 1]);
+        };
         const int s = 4 * g(1, 1) + g(0, 1) + g(2, 1) + g(1, 0) + g(1, 2) -
                       2 * (g(0, 0) + g(2, 0) + g(0, 2) + g(2, 2));
         expected[y * width + x] = std::int16_t(int(std::floor(s / 8.0)));

@@ -40,8 +40,8 @@ bool extractMainLines(std::vector<MainLine>& lines, std::vector<std::uint32_t>& 
     return false;
   }
   // A level of 0 (a small maximum) must not turn every empty cell into a line.
-  const std::uint32_t level = std::max<std::uint32_t>(
-      1, std::uint32_t(std::floor(threshold * float(filteredMaximum))));
+  const std::uint32_t level =
+      std::max<std::uint32_t>(1, std::uint32_t(std::floor(threshold * float(filteredMaximum))));
   const std::size_t cells = std::size_t(thetaCells) * rhoCells;
   const std::size_t count = std::size_t(
       std::count_if(filtered, filtered + cells, [level](std::uint32_t v) { return v >= level; }));
@@ -59,8 +59,8 @@ bool extractMainLines(std::vector<MainLine>& lines, std::vector<std::uint32_t>& 
 }
 
 bool drawMainLines(std::uint8_t* output, const std::uint8_t* source, std::uint32_t width,
-                   std::uint32_t height, const MainLine* lines,
-                   const std::uint32_t* contributions, std::uint32_t maximum, std::size_t count) {
+                   std::uint32_t height, const MainLine* lines, const std::uint32_t* contributions,
+                   std::uint32_t maximum, std::size_t count) {
   constexpr std::uint32_t LARGEST_SIDE = std::numeric_limits<std::int32_t>::max();
   if (output == nullptr || source == nullptr || lines == nullptr || contributions == nullptr ||
       width == 0 || height == 0 || width > LARGEST_SIDE || height > LARGEST_SIDE || count == 0 ||
@@ -73,8 +73,8 @@ bool drawMainLines(std::uint8_t* output, const std::uint8_t* source, std::uint32
     int x0, y0, x1, y1;
     lineChord(lines[k], width, height, x0, y0, x1, y1);
     // A contribution above the maximum (inconsistent inputs) stays white.
-    const std::uint8_t g = std::uint8_t(
-        std::min<std::uint64_t>(255, std::uint64_t(contributions[k]) * 255 / maximum));
+    const std::uint8_t g =
+        std::uint8_t(std::min<std::uint64_t>(255, std::uint64_t(contributions[k]) * 255 / maximum));
     drawSegment(output, width, height, x0, y0, x1, y1, g, g, g);
   }
   return true;

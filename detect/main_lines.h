@@ -38,7 +38,7 @@ bool extractMainLines(std::vector<MainLine>& lines, std::vector<std::uint32_t>& 
 // Status 5 for a null pointer, a zero size or count, a maximum of 0, or a side of more than
 // 2^31 - 1 pixels.
 bool drawMainLines(std::uint8_t* output, const std::uint8_t* source, std::uint32_t width,
-                   std::uint32_t height, const MainLine* lines,
-                   const std::uint32_t* contributions, std::uint32_t maximum, std::size_t count);
+                   std::uint32_t height, const MainLine* lines, const std::uint32_t* contributions,
+                   std::uint32_t maximum, std::size_t count);
 
 }  // namespace vorn

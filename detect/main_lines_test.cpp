@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <vector>
 
+#include "core/image.h"
 #include "core/status.h"
+#include "detect/edge_thresholding.h"
+#include "detect/laplacian.h"
 #include "detect/line_drawing.h"
+#include "detect/polar_hough.h"
+#include "testing/photos.h"
 
 namespace vorn {
 namespace {
@@ -87,13 +94,11 @@ TEST(ExtractMainLines, BadArgumentsAreRefused) {
     const std::uint32_t* raw;
     std::uint32_t theta, rho, maximum;
     float threshold;
-  } cases[] = {{nullptr, cells.data(), 2, 3, 1, 0.2f}, {cells.data(), nullptr, 2, 3, 1, 0.2f},
-               {cells.data(), cells.data(), 0, 3, 1, 0.2f},
-               {cells.data(), cells.data(), 2, 0, 1, 0.2f},
-               {cells.data(), cells.data(), 2, 3, 0, 0.2f},
-               {cells.data(), cells.data(), 2, 3, 1, 0.0f},
-               {cells.data(), cells.data(), 2, 3, 1, 1.0f},
-               {cells.data(), cells.data(), 2, 3, 1, nan}};
+  } cases[] = {
+      {nullptr, cells.data(), 2, 3, 1, 0.2f},      {cells.data(), nullptr, 2, 3, 1, 0.2f},
+      {cells.data(), cells.data(), 0, 3, 1, 0.2f}, {cells.data(), cells.data(), 2, 0, 1, 0.2f},
+      {cells.data(), cells.data(), 2, 3, 0, 0.2f}, {cells.data(), cells.data(), 2, 3, 1, 0.0f},
+      {cells.data(), cells.data(), 2, 3, 1, 1.0f}, {cells.data(), cells.data(), 2, 3, 1, nan}};
   for (const Case& c : cases) {
     std::vector<MainLine> lines(3);
     std::vector<std::uint32_t> contributions(3, 8);
@@ -140,6 +145,87 @@ TEST(DrawMainLines, GrayOfTheContributionOverACopyOfTheSource) {
   EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
   EXPECT_FALSE(drawMainLines(output.data(), source.data(), W, H, nullptr, contributions, 40, 2));
   EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+}
+
+// The fraction of the pixels of a line's drawn chord that have a kept edge pixel among their
+// 3 x 3 neighbours.
+double nearEdges(const MainLine& line, const std::uint8_t* edges, std::uint32_t width,
+                 std::uint32_t height) {
+  std::vector<std::uint8_t> chord(std::size_t(width) * height * 3, 0);
+  int x0, y0, x1, y1;
+  lineChord(line, width, height, x0, y0, x1, y1);
+  drawSegment(chord.data(), width, height, x0, y0, x1, y1, 1, 1, 1);
+  std::size_t drawn = 0, near = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      if (chord[(std::size_t(y) * width + x) * 3] == 0) continue;
+      ++drawn;
+      bool edge = false;
+      for (std::uint32_t v = y ? y - 1 : 0; v <= std::min(y + 1, height - 1); ++v) {
+        for (std::uint32_t u = x ? x - 1 : 0; u <= std::min(x + 1, width - 1); ++u) {
+          edge = edge || edges[std::size_t(v) * width + u] != 0;
+        }
+      }
+      near += edge;
+    }
+  }
+  return drawn == 0 ? 0.0 : double(near) / double(drawn);
+}
+
+TEST(MainLinesOfAPhotograph, FollowItsStrongStraightEdges) {
+  // A corridor: gray levels, simple laplacian, simple threshold at 20, polar Hough with as many
+  // angles as columns, high-pass filter, main lines at 0.2.
+  Image photo(1, 1, 8);
+  ASSERT_TRUE(photo.loadImage(testing::photoPath("P1020833.jpg").c_str()));
+  photo.convertToRgb24();
+  const std::uint32_t w = photo.width, h = photo.height;
+  const std::size_t n = std::size_t(w) * h;
+  std::vector<std::uint8_t> gray(n);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::uint8_t* p = photo.rows[y] + 3 * x;
+      gray[std::size_t(y) * w + x] = std::uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000);
+    }
+  }
+  const std::vector<float> grayFloats(gray.begin(), gray.end());
+  std::vector<std::uint8_t> crossings(n);
+  ASSERT_TRUE(simpleLaplacian(crossings.data(), gray.data(), w, h));
+  std::unique_ptr<std::uint8_t[]> edges;
+  std::vector<EdgePoint> points(n);
+  std::size_t count = 0;
+  ASSERT_TRUE(thresholdSimple(edges, points.data(), count, crossings.data(), grayFloats.data(), w,
+                              h, 20.0f));
+  ASSERT_GT(count, 1000u);
+  std::unique_ptr<std::uint32_t[]> accumulator;
+  std::uint32_t rhoCells = 0, maximum = 0, filteredMaximum = 0;
+  ASSERT_TRUE(polarHough(accumulator, rhoCells, maximum, points.data(), count, w, h, w));
+  std::vector<std::uint32_t> filtered(std::size_t(w) * rhoCells);
+  ASSERT_TRUE(houghHighPass(filtered.data(), accumulator.get(), rhoCells, w, filteredMaximum));
+  std::vector<MainLine> lines;
+  std::vector<std::uint32_t> contributions;
+  ASSERT_TRUE(extractMainLines(lines, contributions, filtered.data(), accumulator.get(), w,
+                               rhoCells, filteredMaximum, 0.2f));
+  ASSERT_GE(lines.size(), 4u);
+
+  // The ten strongest lines run along edges, and far more so than the same lines moved 5
+  // pixels aside.
+  std::vector<std::size_t> order(lines.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return contributions[a] > contributions[b];
+  });
+  double on = 0, aside = 0;
+  for (std::size_t k = 0; k < 10; ++k) {
+    const MainLine& line = lines[order[k]];
+    EXPECT_NEAR(std::hypot(line.dx, line.dy), 1.0, 1e-5);
+    on += nearEdges(line, edges.get(), w, h) / 10;
+    for (float shift : {-5.0f, 5.0f}) {
+      const MainLine moved{line.px + shift * line.dy, line.py - shift * line.dx, line.dx, line.dy};
+      aside += nearEdges(moved, edges.get(), w, h) / 20;
+    }
+  }
+  EXPECT_GT(on, 0.5) << "aside: " << aside;
+  EXPECT_GT(on, 2.5 * aside) << "on: " << on;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ namespace {
 // The cell of one vote. With the offset D * 2^16 added before the shifts, the two floor shifts
 // become one: j = (D 2^16 + x C + y S) >> 17, a non-negative number for every point of the
 // image (|x C + y S| / 2^16 stays below D).
-inline std::int64_t voteCell(std::int64_t offset, std::uint32_t x, std::uint32_t y,
-                             std::int32_t c, std::int32_t s) {
+inline std::int64_t voteCell(std::int64_t offset, std::uint32_t x, std::uint32_t y, std::int32_t c,
+                             std::int32_t s) {
   return (offset + std::int64_t(x) * c + std::int64_t(y) * s) >> 17;
 }
 
@@ -40,7 +40,8 @@ void voteRow(std::uint32_t* row, std::uint32_t* copies, const std::uint32_t* pac
   const std::uint32_t offset = rhoCells << 16;
   const __m128i high = _mm_set1_epi32(std::int32_t(std::uint32_t(std::uint16_t(c >> 1)) |
                                                    (std::uint32_t(std::uint16_t(s >> 1)) << 16)));
-  const __m128i low = _mm_set1_epi32(std::int32_t(std::uint32_t(c & 1) | (std::uint32_t(s & 1) << 16)));
+  const __m128i low =
+      _mm_set1_epi32(std::int32_t(std::uint32_t(c & 1) | (std::uint32_t(s & 1) << 16)));
   const __m128i base = _mm_set1_epi32(std::int32_t(offset));
   std::uint32_t* h[K];
   for (int q = 0; q < K; ++q) h[q] = K == 1 ? row : copies + std::size_t(q) * rhoCells;
@@ -88,7 +89,8 @@ std::uint32_t largest(const std::uint32_t* values, std::size_t count) {
   __m128i best = flip;  // 0 flipped
   std::size_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), flip);
+    const __m128i v =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), flip);
     const __m128i greater = _mm_cmpgt_epi32(v, best);
     best = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, best));
   }

@@ -16,7 +16,9 @@ struct Hough {
   bool ok = false;
   std::unique_ptr<std::uint32_t[]> cells;
   std::uint32_t rhoCells = 0, maximum = 0;
-  std::uint32_t at(std::uint32_t i, std::uint32_t j) const { return cells[std::size_t(i) * rhoCells + j]; }
+  std::uint32_t at(std::uint32_t i, std::uint32_t j) const {
+    return cells[std::size_t(i) * rhoCells + j];
+  }
 };
 
 Hough hough(const std::vector<EdgePoint>& points, std::uint32_t width, std::uint32_t height,
@@ -86,7 +88,9 @@ TEST(PolarHough, EveryVoteFollowsTheFormula) {
   struct Case {
     std::uint32_t width, height, thetaCells;
     std::size_t points;
-  } cases[] = {{1000, 700, 360, 100}, {1000, 700, 360, 5000}, {3000, 2000, 90, 8000},
+  } cases[] = {{1000, 700, 360, 100},
+               {1000, 700, 360, 5000},
+               {3000, 2000, 90, 8000},
                {32000, 7000, 16, 70000}};
   std::mt19937 random(1);
   for (const Case& c : cases) {
@@ -134,8 +138,11 @@ TEST(PolarHough, BadArgumentsAreRefused) {
     const EdgePoint* points;
     std::size_t count;
     std::uint32_t width, height, theta;
-  } cases[] = {{nullptr, 1, 10, 10, 8}, {&inside, 0, 10, 10, 8}, {&inside, 1, 10, 10, 0},
-               {&outside, 1, 10, 10, 8}, {&inside, 1, 0, 10, 8}};
+  } cases[] = {{nullptr, 1, 10, 10, 8},
+               {&inside, 0, 10, 10, 8},
+               {&inside, 1, 10, 10, 0},
+               {&outside, 1, 10, 10, 8},
+               {&inside, 1, 0, 10, 8}};
   for (const Case& c : cases) {
     takeStatus();
     EXPECT_FALSE(polarHough(cells, d, maximum, c.points, c.count, c.width, c.height, c.theta));

@@ -23,9 +23,9 @@ struct Input {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> gray;
   std::vector<float> grayFloats;
-  std::vector<std::uint8_t> crossings;       // simple laplacian
-  std::vector<float> gradientX, gradientY;   // Frei-Chen
-  std::vector<EdgePoint> points;             // simple laplacian + simple threshold at 20
+  std::vector<std::uint8_t> crossings;      // simple laplacian
+  std::vector<float> gradientX, gradientY;  // Frei-Chen
+  std::vector<EdgePoint> points;            // simple laplacian + simple threshold at 20
   std::unique_ptr<std::uint32_t[]> accumulator;
   std::uint32_t rhoCells = 0, maximum = 0;
   std::vector<std::uint32_t> filtered;
@@ -50,7 +50,8 @@ std::vector<std::uint8_t> photograph(std::uint32_t width, std::uint32_t height) 
       std::uint32_t sx = x % (2 * w);
       if (sx >= w) sx = 2 * w - 1 - sx;
       const std::uint8_t* p = image.rows[sy] + 3 * sx;
-      gray[std::size_t(y) * width + x] = std::uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000);
+      gray[std::size_t(y) * width + x] =
+          std::uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000);
     }
   }
   return gray;
@@ -77,8 +78,7 @@ const Input& input(std::uint32_t width, std::uint32_t height) {
   polarHough(in.accumulator, in.rhoCells, in.maximum, in.points.data(), count, width, height,
              width);
   in.filtered.resize(std::size_t(width) * in.rhoCells);
-  houghHighPass(in.filtered.data(), in.accumulator.get(), in.rhoCells, width,
-                in.filteredMaximum);
+  houghHighPass(in.filtered.data(), in.accumulator.get(), in.rhoCells, width, in.filteredMaximum);
   return in;
 }
 
@@ -87,8 +87,9 @@ const Input& input(const benchmark::State& state) {
 }
 
 void perPixel(benchmark::State& state, const Input& in) {
-  state.counters["time_per_pixel"] = benchmark::Counter(
-      double(in.pixels()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_pixel"] =
+      benchmark::Counter(double(in.pixels()), benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 
 void BM_SimpleLaplacian(benchmark::State& state) {
@@ -137,8 +138,8 @@ void BM_Threshold(benchmark::State& state, Operation operation) {
                         20.0f);
         break;
       case HYSTERESIS:
-        thresholdHysteresis(map, points.data(), count, in.crossings.data(), in.grayFloats.data(),
-                            w, h, 5.0f, 20.0f);
+        thresholdHysteresis(map, points.data(), count, in.crossings.data(), in.grayFloats.data(), w,
+                            h, 5.0f, 20.0f);
         break;
       case ALL_NEIGHBOURS:
         thresholdHysteresisAllNeighbours(map, points.data(), count, in.crossings.data(),
@@ -181,8 +182,9 @@ void BM_HoughHighPass(benchmark::State& state) {
     houghHighPass(filtered.data(), in.accumulator.get(), in.rhoCells, in.width, maximum);
     benchmark::DoNotOptimize(filtered.data());
   }
-  state.counters["time_per_cell"] = benchmark::Counter(
-      double(filtered.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_cell"] =
+      benchmark::Counter(double(filtered.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 
 void BM_ExtractMainLines(benchmark::State& state) {
