@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -105,55 +106,72 @@ void filterLines(float* out, const float* in, std::size_t count, std::size_t str
   }
 }
 
-// 4 x 4 transposition between rows of the image and lanes of a line buffer.
-inline void transpose4(__m128& a, __m128& b, __m128& c, __m128& d) {
-  _MM_TRANSPOSE4_PS(a, b, c, d);
-}
+// The row pass over a band of rows. Rows are filtered ROWS at a time: gathered by 4 x 4
+// transpositions into a buffer of lanes (sample-major), filtered there side by side (two
+// independent chains of four), and scattered back; the remaining rows go one by one. A row
+// gives the same result whichever rows share its registers.
+class RowFilter {
+ public:
+  static constexpr std::size_t ROWS = 16;
 
-// Rows are filtered 4G at a time: gathered by 4 x 4 transpositions into a buffer of lanes
-// (sample-major), filtered there, and scattered back. The remaining rows go one by one.
-template <int G>
-void filterRows(float* out, const float* in, std::uint32_t width, std::uint32_t height,
-                const DericheCoefficients& k) {
-  constexpr std::size_t R = 4 * G;
-  const std::size_t w = width;
-  auto lanes = workBuffer<float>(w * R);
-  auto filtered = workBuffer<float>(w * R);
-  std::size_t y = 0;
-  for (; y + R <= height; y += R) {
-    for (std::size_t q = 0; q < R; q += 4) {
-      const float* r0 = in + (y + q) * w;
-      std::size_t x = 0;
-      for (; x + 4 <= w; x += 4) {
-        __m128 a = _mm_loadu_ps(r0 + x), b = _mm_loadu_ps(r0 + w + x);
-        __m128 c = _mm_loadu_ps(r0 + 2 * w + x), d = _mm_loadu_ps(r0 + 3 * w + x);
-        transpose4(a, b, c, d);
-        _mm_storeu_ps(&lanes[x * R + q], a), _mm_storeu_ps(&lanes[(x + 1) * R + q], b);
-        _mm_storeu_ps(&lanes[(x + 2) * R + q], c), _mm_storeu_ps(&lanes[(x + 3) * R + q], d);
-      }
-      for (; x < w; ++x) {
-        for (std::size_t l = 0; l < 4; ++l) lanes[x * R + q + l] = r0[l * w + x];
-      }
+  RowFilter(std::uint32_t width, const DericheCoefficients& k)
+      : width_(width),
+        k_(k),
+        lanes_(workBuffer<float>(width_ * ROWS)),
+        filtered_(workBuffer<float>(width_ * ROWS)) {}
+
+  // Rows 0 .. count - 1 of `in` into those of `out` (row-major, width floats each).
+  void run(float* out, const float* in, std::size_t count) {
+    const std::size_t w = width_;
+    std::size_t y = 0;
+    for (; y + ROWS <= count; y += ROWS) {
+      for (std::size_t q = 0; q < ROWS; q += 4) gather(in + (y + q) * w, q);
+      filterLines<Quad, ROWS / 4>(filtered_.get(), lanes_.get(), w, ROWS, k_);
+      for (std::size_t q = 0; q < ROWS; q += 4) scatter(out + (y + q) * w, q);
     }
-    filterLines<Quad, G>(filtered.get(), lanes.get(), w, R, k);
-    for (std::size_t q = 0; q < R; q += 4) {
-      float* r0 = out + (y + q) * w;
-      std::size_t x = 0;
-      for (; x + 4 <= w; x += 4) {
-        __m128 a = _mm_loadu_ps(&filtered[x * R + q]), b = _mm_loadu_ps(&filtered[(x + 1) * R + q]);
-        __m128 c = _mm_loadu_ps(&filtered[(x + 2) * R + q]);
-        __m128 d = _mm_loadu_ps(&filtered[(x + 3) * R + q]);
-        transpose4(a, b, c, d);
-        _mm_storeu_ps(r0 + x, a), _mm_storeu_ps(r0 + w + x, b);
-        _mm_storeu_ps(r0 + 2 * w + x, c), _mm_storeu_ps(r0 + 3 * w + x, d);
-      }
-      for (; x < w; ++x) {
-        for (std::size_t l = 0; l < 4; ++l) r0[l * w + x] = filtered[x * R + q + l];
-      }
+    for (; y < count; ++y) filterLines<Scalar, 1>(out + y * w, in + y * w, w, 1, k_);
+  }
+
+ private:
+  // Four rows from r0 into lanes q .. q + 3.
+  void gather(const float* r0, std::size_t q) {
+    const std::size_t w = width_;
+    float* lanes = lanes_.get();
+    std::size_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      __m128 a = _mm_loadu_ps(r0 + x), b = _mm_loadu_ps(r0 + w + x);
+      __m128 c = _mm_loadu_ps(r0 + 2 * w + x), d = _mm_loadu_ps(r0 + 3 * w + x);
+      _MM_TRANSPOSE4_PS(a, b, c, d);
+      _mm_storeu_ps(lanes + x * ROWS + q, a), _mm_storeu_ps(lanes + (x + 1) * ROWS + q, b);
+      _mm_storeu_ps(lanes + (x + 2) * ROWS + q, c), _mm_storeu_ps(lanes + (x + 3) * ROWS + q, d);
+    }
+    for (; x < w; ++x) {
+      for (std::size_t l = 0; l < 4; ++l) lanes[x * ROWS + q + l] = r0[l * w + x];
     }
   }
-  for (; y < height; ++y) filterLines<Scalar, 1>(out + y * w, in + y * w, w, 1, k);
-}
+
+  // Lanes q .. q + 3 of the filtered buffer into four rows from r0.
+  void scatter(float* r0, std::size_t q) {
+    const std::size_t w = width_;
+    const float* lanes = filtered_.get();
+    std::size_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      __m128 a = _mm_loadu_ps(lanes + x * ROWS + q), b = _mm_loadu_ps(lanes + (x + 1) * ROWS + q);
+      __m128 c = _mm_loadu_ps(lanes + (x + 2) * ROWS + q);
+      __m128 d = _mm_loadu_ps(lanes + (x + 3) * ROWS + q);
+      _MM_TRANSPOSE4_PS(a, b, c, d);
+      _mm_storeu_ps(r0 + x, a), _mm_storeu_ps(r0 + w + x, b);
+      _mm_storeu_ps(r0 + 2 * w + x, c), _mm_storeu_ps(r0 + 3 * w + x, d);
+    }
+    for (; x < w; ++x) {
+      for (std::size_t l = 0; l < 4; ++l) r0[l * w + x] = lanes[x * ROWS + q + l];
+    }
+  }
+
+  std::size_t width_;
+  DericheCoefficients k_;
+  std::unique_ptr<float[]> lanes_, filtered_;
+};
 
 // Calls step<V>(x) over a row of `width` lanes, four at a time, then one at a time.
 template <typename Step>
@@ -163,52 +181,78 @@ void acrossRow(std::size_t width, Step step) {
   for (; x < width; ++x) step.template operator()<Scalar>(x);
 }
 
-// Columns are filtered all at once by sweeping the rows: the recursions of the columns are
-// independent, so each row is one pass across the image, read and written in order. The
-// causal part goes into `out`; the anticausal part keeps its last two rows in `r`.
-void filterColumns(float* out, const float* in, std::uint32_t width, std::uint32_t height,
+// The Deriche response in two sweeps over the image, the columns all filtered at once (their
+// recursions are independent, so each row is one pass across the image, read and written in
+// order). The row pass is made again for each sweep, a band of rows at a time, rather than
+// kept: the response is the only full-size buffer.
+//   Top down: the causal part of the columns, c[y] from x[y], x[y-1], c[y-1], c[y-2], into
+//   `response`.
+//   Bottom up: the anticausal part, r[y] from x[y+1], x[y+2], r[y+1], r[y+2], and
+//   response[y] = -(c[y] + r[y]).
+void dericheSweeps(float* response, const float* gray, std::uint32_t width, std::uint32_t height,
                    const DericheCoefficients& k) {
-  const std::size_t w = width;
-  std::memcpy(out, in, w * sizeof(float));
-  if (height >= 2) {
-    acrossRow(w, [&]<typename V>(std::size_t x) {
-      const V c = V::load(in + w + x) + V::splat(k.a1) * V::load(in + x) +
-                  V::splat(k.b1) * V::load(out + x);
-      c.store(out + w + x);
-    });
-  }
-  for (std::size_t y = 2; y < height; ++y) {
-    const float* x0 = in + y * w;
-    const float* c1 = out + (y - 1) * w;
-    float* c = out + y * w;
-    acrossRow(w, [&]<typename V>(std::size_t x) {
-      const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(x0 - w + x) +
-                      V::splat(k.b1) * V::load(c1 + x) + V::splat(k.b2) * V::load(c1 - w + x);
-      value.store(c + x);
-    });
+  const std::size_t w = width, band = RowFilter::ROWS;
+  RowFilter rowFilter(width, k);
+  auto rows = workBuffer<float>(band * w);
+  auto kept = zeroedBuffer<float>(5 * w);
+  float* x1 = &kept[0];  // top down: x[y-1]; bottom up: x[y+1]
+  float* x2 = &kept[w];  // bottom up: x[y+2]
+  float* r = &kept[2 * w];
+  float* r1 = &kept[3 * w];
+  float* r2 = &kept[4 * w];
+
+  for (std::size_t y0 = 0; y0 < height; y0 += band) {
+    const std::size_t count = std::min<std::size_t>(band, height - y0);
+    rowFilter.run(rows.get(), gray + y0 * w, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t y = y0 + i;
+      const float* x0 = &rows[i * w];
+      const float* before = i > 0 ? x0 - w : x1;
+      float* c = response + y * w;
+      if (y == 0) {
+        std::memcpy(c, x0, w * sizeof(float));
+      } else if (y == 1) {
+        acrossRow(w, [&]<typename V>(std::size_t x) {
+          const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(before + x) +
+                          V::splat(k.b1) * V::load(c - w + x);
+          value.store(c + x);
+        });
+      } else {
+        acrossRow(w, [&]<typename V>(std::size_t x) {
+          const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(before + x) +
+                          V::splat(k.b1) * V::load(c - w + x) +
+                          V::splat(k.b2) * V::load(c - 2 * w + x);
+          value.store(c + x);
+        });
+      }
+    }
+    std::memcpy(x1, &rows[(count - 1) * w], w * sizeof(float));
   }
 
-  auto rows = zeroedBuffer<float>(3 * w);
-  float* r = &rows[0];       // r[y]
-  float* r1 = &rows[w];      // r[y+1]
-  float* r2 = &rows[2 * w];  // r[y+2]
-  for (std::size_t y = height; y-- > 0;) {
-    float* target = out + y * w;
-    const std::size_t ahead = height - 1 - y;  // rows below y
-    acrossRow(w, [&]<typename V>(std::size_t x) {
-      V value = V::splat(0.0f);
-      if (ahead == 1) {
-        value = V::splat(k.a2) * V::load(in + (y + 1) * w + x);
-      } else if (ahead >= 2) {
-        const float* x1 = in + (y + 1) * w;
-        value = V::splat(k.a2) * V::load(x1 + x) + V::splat(k.b2) * V::load(x1 + w + x) +
-                V::splat(k.b1) * V::load(r1 + x) + V::splat(k.b2) * V::load(r2 + x);
-      }
-      value.store(r + x);
-      (-(V::load(target + x) + value)).store(target + x);
-    });
-    float* oldest = r2;
-    r2 = r1, r1 = r, r = oldest;
+  for (std::size_t end = height; end > 0;) {
+    const std::size_t y0 = end > band ? end - band : 0;
+    rowFilter.run(rows.get(), gray + y0 * w, end - y0);
+    for (std::size_t i = end - y0; i-- > 0;) {
+      const std::size_t y = y0 + i;
+      const std::size_t below = height - 1 - y;
+      float* target = response + y * w;
+      acrossRow(w, [&]<typename V>(std::size_t x) {
+        V value = V::splat(0.0f);
+        if (below == 1) {
+          value = V::splat(k.a2) * V::load(x1 + x);
+        } else if (below >= 2) {
+          value = V::splat(k.a2) * V::load(x1 + x) + V::splat(k.b2) * V::load(x2 + x) +
+                  V::splat(k.b1) * V::load(r1 + x) + V::splat(k.b2) * V::load(r2 + x);
+        }
+        value.store(r + x);
+        (-(V::load(target + x) + value)).store(target + x);
+      });
+      float* oldest = r2;
+      r2 = r1, r1 = r, r = oldest;
+      std::swap(x1, x2);
+      std::memcpy(x1, &rows[i * w], w * sizeof(float));
+    }
+    end = y0;
   }
 }
 
@@ -411,10 +455,7 @@ bool dericheResponse(float* response, const float* gray, std::uint32_t width, st
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  const DericheCoefficients k = dericheCoefficients(alpha);
-  auto rows = workBuffer<float>(std::size_t(width) * height);
-  filterRows<2>(rows.get(), gray, width, height, k);
-  filterColumns(response, rows.get(), width, height, k);
+  dericheSweeps(response, gray, width, height, dericheCoefficients(alpha));
   return true;
 }
 
