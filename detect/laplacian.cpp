@@ -107,9 +107,9 @@ void filterLines(float* out, const float* in, std::size_t count, std::size_t str
 }
 
 // The row pass over a band of rows. Rows are filtered ROWS at a time: gathered by 4 x 4
-// transpositions into a buffer of lanes (sample-major), filtered there side by side (two
-// independent chains of four), and scattered back; the remaining rows go one by one. A row
-// gives the same result whichever rows share its registers.
+// transpositions into a buffer of lanes (sample-major), filtered there side by side (four
+// independent chains of four rows), and scattered back; the remaining rows go one by one. A
+// row gives the same result whichever rows share its registers.
 class RowFilter {
  public:
   static constexpr std::size_t ROWS = 16;
@@ -359,13 +359,13 @@ void markLine(std::uint8_t* marks, const T* v, std::size_t count) {
 
 // The whole map, row by row, each row written once: the crossings along the row, and those of
 // the column pairs with the rows above and below (the union of rows and columns). The marks
-// that the pairs of row y and y + 1 give row y + 1 wait in `pending`. rowOf(y) gives row y of
-// the response; it is asked for the rows in order, each at most twice (y, then y + 1).
+// that the pairs of rows y and y + 1 give row y + 1 wait in `pending`. rowOf(y) gives row y of
+// the response; it is asked for each row once, in order.
 template <typename T, typename RowOf>
 void markImage(std::uint8_t* map, RowOf&& rowOf, std::uint32_t width, std::uint32_t height) {
   const std::size_t w = width;
-  auto pending = zeroedBuffer<std::uint8_t>(w);
-  std::uint8_t* next = pending.get();
+  auto pendingMarks = zeroedBuffer<std::uint8_t>(w);
+  std::uint8_t* pending = pendingMarks.get();
   const T* row = rowOf(0);
   for (std::size_t y = 0; y < height; ++y) {
     const T* down = y + 1 < height ? rowOf(y + 1) : nullptr;
@@ -376,16 +376,16 @@ void markImage(std::uint8_t* map, RowOf&& rowOf, std::uint32_t width, std::uint3
       const PairMarks along = pairMarks16(row + x, row + x + 1);
       __m128i v = _mm_or_si128(along.first, _mm_or_si128(_mm_slli_si128(along.second, 1), carry));
       carry = _mm_srli_si128(along.second, 15);
-      v = _mm_or_si128(v, loadBytes(next + x));
+      v = _mm_or_si128(v, loadBytes(pending + x));
       if (down != nullptr) {
         const PairMarks across = pairMarks16(row + x, down + x);
         v = _mm_or_si128(v, across.first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(next + x), across.second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pending + x), across.second);
       }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + x), v);
     }
     const std::size_t rest = x;
-    for (x = rest; x < w; ++x) marks[x] = next[x], next[x] = 0;
+    for (x = rest; x < w; ++x) marks[x] = pending[x], pending[x] = 0;
     marks[rest] |= std::uint8_t(_mm_cvtsi128_si32(carry));
     for (x = rest; x < w; ++x) {
       if (x + 1 < w) {
@@ -395,7 +395,7 @@ void markImage(std::uint8_t* map, RowOf&& rowOf, std::uint32_t width, std::uint3
       if (down == nullptr) continue;
       const int m = pairMark(row[x], down[x]);
       if (m == 1) marks[x] = 1;
-      if (m == 2) next[x] = 1;
+      if (m == 2) pending[x] = 1;
     }
     row = down;
   }

@@ -139,6 +139,7 @@ bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& rh
   houghTables(cosines.get(), sines.get(), thetaCells);
 
   const std::size_t size = std::size_t(thetaCells) * d;
+  accumulator.reset();  // before the new one is allocated, so that both are never held
   auto counts = workBuffer<std::uint32_t>(size);
   if (d <= 32768) {
     auto packed = workBuffer<std::uint32_t>(pointCount);

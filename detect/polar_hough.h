@@ -25,8 +25,8 @@ std::uint64_t houghRhoCells(std::uint32_t width, std::uint32_t height);
 void houghTables(std::int32_t* cosines, std::int32_t* sines, std::uint32_t thetaCells);
 
 // Votes every point into a new accumulator of T rows (one per theta) of D cells (unsigned
-// 32-bit counts, row-major), which replaces the one `accumulator` held; sets rhoCells to D and
-// maximum to the largest count. Point (x, y) votes in row i for cell
+// 32-bit counts, row-major), which replaces the one `accumulator` held (released first); sets
+// rhoCells to D and maximum to the largest count. Point (x, y) votes in row i for cell
 //   j = (D + ((x C_i + y S_i) >> 16)) >> 1   (shifts with sign, the products in 64 bits),
 // so a line at distance rho from pixel (0, 0) gathers its points in cell (D + rho) / 2.
 // Status 5 (nothing changed) for a null point array, no point, T = 0, or a point outside the
