@@ -10,6 +10,7 @@
 
 #include "core/status.h"
 #include "detect/frei_chen.h"
+#include "detect/frei_chen_kernels.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
@@ -67,51 +68,70 @@ std::uint8_t withCandidate(std::uint8_t bits, const std::uint8_t* crossings, std
   return crossingsOnly ? 0 : bits;
 }
 
-// The magnitude bits of 16 pixels.
-VORN_INLINE __m128i magnitudeBits16(const float* gx, const float* gy, const Level& low,
-                                    const Level& high) {
-  const __m128 lowBelow = _mm_set1_ps(low.below), lowAbove = _mm_set1_ps(low.above);
-  const __m128 highBelow = _mm_set1_ps(high.below), highAbove = _mm_set1_ps(high.above);
+// The float bounds of two levels in registers.
+struct Bounds {
+  __m128 lowBelow, lowAbove, highBelow, highAbove;
+  double low, high;
+};
+
+// The magnitude bits of the 16 pixels from x of the source's current row.
+template <typename Source>
+VORN_INLINE __m128i magnitudeBits16(const Source& source, std::size_t x, const Bounds& b) {
+  const __m128 lowBelow = b.lowBelow, lowAbove = b.lowAbove;
+  const __m128 highBelow = b.highBelow, highAbove = b.highAbove;
   const __m128i lowBit = _mm_set1_epi32(ABOVE_LOW), highBit = _mm_set1_epi32(ABOVE_HIGH);
   __m128i groups[4];
-  int unsure = 0;
+  // Lanes between the two float bounds of a level (above `below`, not above `above`).
+  __m128 between = _mm_setzero_ps();
 #pragma GCC unroll 4
   for (int g = 0; g < 4; ++g) {
-    const __m128 fx = _mm_loadu_ps(gx + 4 * g), fy = _mm_loadu_ps(gy + 4 * g);
+    __m128 fx, fy;
+    source.quad(x + 4 * g, fx, fy);
     const __m128 s = _mm_add_ps(_mm_mul_ps(fy, fy), _mm_mul_ps(fx, fx));
     const __m128 overLow = _mm_cmpgt_ps(s, lowAbove), overHigh = _mm_cmpgt_ps(s, highAbove);
-    const __m128 between = _mm_or_ps(_mm_andnot_ps(overLow, _mm_cmpgt_ps(s, lowBelow)),
-                                     _mm_andnot_ps(overHigh, _mm_cmpgt_ps(s, highBelow)));
-    unsure |= _mm_movemask_ps(between) << (4 * g);
+    const __m128 unsure = _mm_or_ps(_mm_xor_ps(overLow, _mm_cmpgt_ps(s, lowBelow)),
+                                    _mm_xor_ps(overHigh, _mm_cmpgt_ps(s, highBelow)));
+    between = _mm_or_ps(between, unsure);
     groups[g] = _mm_or_si128(_mm_and_si128(_mm_castps_si128(overLow), lowBit),
                              _mm_and_si128(_mm_castps_si128(overHigh), highBit));
   }
   __m128i bits =
       _mm_packs_epi16(_mm_packs_epi32(groups[0], groups[1]), _mm_packs_epi32(groups[2], groups[3]));
-  if (unsure != 0) {
+  // Rarely, some pixel of the 16 is that close to a level: all 16 take the double then.
+  if (_mm_movemask_ps(between) != 0) {
     alignas(16) std::uint8_t bytes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), bits);
-    for (; unsure != 0; unsure &= unsure - 1) {
-      const int k = __builtin_ctz(unsigned(unsure));
-      bytes[k] = classOf(gx[k], gy[k], low.bound, high.bound);
+    for (std::size_t k = 0; k < 16; ++k) {
+      float gx, gy;
+      source.one(x + k, gx, gy);
+      bytes[k] = classOf(gx, gy, b.low, b.high);
     }
     bits = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
   }
   return bits;
 }
 
-// The class bytes of pixels x0 .. x1 - 1 of one row: the magnitude bits, and CANDIDATE for
-// every pixel (no crossing row) or for the zero crossings; with `crossingsOnly` the magnitude
-// of other pixels does not count either.
-void classifyRow(std::uint8_t* classes, const float* gx, const float* gy,
-                 const std::uint8_t* crossings, bool crossingsOnly, std::size_t x0, std::size_t x1,
-                 const Level& low, const Level& high) {
+// The class bytes of pixels x0 .. x1 - 1 (x1 at most width - 1) of the source's current row:
+// the magnitude bits, and CANDIDATE for every pixel (no crossing row) or for the zero
+// crossings; with `crossingsOnly` the magnitude of other pixels does not count either.
+// The source and the bounds are copied into locals: the byte stores could otherwise alias them
+// and force them to be read again for every 16 pixels.
+template <typename Source>
+void classifyRow(std::uint8_t* classes, const Source& rowSource, const std::uint8_t* crossings,
+                 bool crossingsOnly, std::size_t x0, std::size_t x1, const Level& low,
+                 const Level& high) {
+  const Source source = rowSource;
+  const Bounds bounds{_mm_set1_ps(low.below),
+                      _mm_set1_ps(low.above),
+                      _mm_set1_ps(high.below),
+                      _mm_set1_ps(high.above),
+                      low.bound,
+                      high.bound};
   std::size_t x = x0;
   if (!low.exactOnly && !high.exactOnly) {
     const __m128i zero = _mm_setzero_si128(), candidate = _mm_set1_epi8(CANDIDATE);
     const __m128i keep = crossingsOnly ? zero : _mm_set1_epi8(-1);
     for (; x + 16 <= x1; x += 16) {
-      const __m128i bits = magnitudeBits16(gx + x, gy + x, low, high);
+      const __m128i bits = magnitudeBits16(source, x, bounds);
       __m128i v = _mm_or_si128(bits, candidate);
       if (crossings != nullptr) {
         const __m128i none =
@@ -122,8 +142,10 @@ void classifyRow(std::uint8_t* classes, const float* gx, const float* gy,
     }
   }
   for (; x < x1; ++x) {
+    float gx, gy;
+    source.one(x, gx, gy);
     classes[x] =
-        withCandidate(classOf(gx[x], gy[x], low.bound, high.bound), crossings, x, crossingsOnly);
+        withCandidate(classOf(gx, gy, bounds.low, bounds.high), crossings, x, crossingsOnly);
   }
 }
 
@@ -222,36 +244,42 @@ void weakKeptRow(std::uint8_t* out, const std::uint8_t* up, const std::uint8_t* 
   }
 }
 
-// Gradient rows computed from the gray image, one row at a time.
+// The gradients of the gray image, computed where they are needed, one row at a time. A
+// quad at x reads the columns x - 1 .. x + 4.
 class GrayGradients {
  public:
-  GrayGradients(const float* gray, std::uint32_t width)
-      : gray_(gray), width_(width), x_(workBuffer<float>(width)), y_(workBuffer<float>(width)) {}
-  void row(std::size_t y, const float*& gx, const float*& gy) {
-    const float* r = gray_ + y * width_;
-    freiChenRow(x_.get(), y_.get(), r - width_, r, r + width_, width_);
-    gx = x_.get(), gy = y_.get();
+  GrayGradients(const float* gray, std::uint32_t width) : gray_(gray), width_(width) {}
+  void setRow(std::size_t y) { row_ = gray_ + y * width_; }
+  VORN_INLINE void quad(std::size_t x, __m128& gx, __m128& gy) const {
+    freiChenQuad(row_ - width_, row_, row_ + width_, x, gx, gy);
+  }
+  void one(std::size_t x, float& gx, float& gy) const {
+    freiChenAt(row_ - width_, row_, row_ + width_, x, gx, gy);
   }
 
  private:
   const float* gray_;
-  std::uint32_t width_;
-  std::unique_ptr<float[]> x_, y_;
+  std::size_t width_;
+  const float* row_ = nullptr;
 };
 
-// Gradient rows of the caller's X and Y images.
+// The caller's X and Y images, one row at a time.
 class GivenGradients {
  public:
   GivenGradients(const float* gx, const float* gy, std::uint32_t width)
       : x_(gx), y_(gy), width_(width) {}
-  void row(std::size_t y, const float*& gx, const float*& gy) const {
-    gx = x_ + y * width_, gy = y_ + y * width_;
+  void setRow(std::size_t y) { rowX_ = x_ + y * width_, rowY_ = y_ + y * width_; }
+  VORN_INLINE void quad(std::size_t x, __m128& gx, __m128& gy) const {
+    gx = _mm_loadu_ps(rowX_ + x), gy = _mm_loadu_ps(rowY_ + x);
   }
+  void one(std::size_t x, float& gx, float& gy) const { gx = rowX_[x], gy = rowY_[x]; }
 
  private:
   const float* x_;
   const float* y_;
-  std::uint32_t width_;
+  std::size_t width_;
+  const float* rowX_ = nullptr;
+  const float* rowY_ = nullptr;
 };
 
 // The class bytes of the interior pixels of row y (entries 1 .. width - 2 of `classes`).
@@ -259,10 +287,8 @@ template <typename Gradients>
 void classifyInteriorRow(std::uint8_t* classes, Gradients& gradients, std::size_t y,
                          const std::uint8_t* crossings, bool crossingsOnly, std::uint32_t width,
                          const Level& low, const Level& high) {
-  const float* gx;
-  const float* gy;
-  gradients.row(y, gx, gy);
-  classifyRow(classes, gx, gy, crossings == nullptr ? nullptr : crossings + y * width,
+  gradients.setRow(y);
+  classifyRow(classes, gradients, crossings == nullptr ? nullptr : crossings + y * width,
               crossingsOnly, 1, width - 1, low, high);
 }
 

@@ -8,20 +8,12 @@
 #include <cstring>
 
 #include "core/status.h"
+#include "detect/frei_chen_kernels.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
 
 namespace {
-
-void gradientAt(float& gx, float& gy, const float* above, const float* row, const float* below,
-                std::size_t x) {
-  const float tl = above[x - 1], t = above[x], tr = above[x + 1];
-  const float l = row[x - 1], r = row[x + 1];
-  const float bl = below[x - 1], b = below[x], br = below[x + 1];
-  gx = FREI_CHEN_CORNER * (tl + bl - tr - br) + FREI_CHEN_EDGE * (l - r);
-  gy = FREI_CHEN_CORNER * (bl + br - tl - tr) + FREI_CHEN_EDGE * (b - t);
-}
 
 void bytesToFloatRow(float* out, const std::uint8_t* in, std::size_t count) {
   const __m128i zero = _mm_setzero_si128();
@@ -44,24 +36,15 @@ void freiChenRow(float* gradientX, float* gradientY, const float* above, const f
   if (width == 0) return;
   gradientX[0] = gradientY[0] = 0.0f;
   gradientX[width - 1] = gradientY[width - 1] = 0.0f;
-  const __m128 c = _mm_set1_ps(FREI_CHEN_CORNER), e = _mm_set1_ps(FREI_CHEN_EDGE);
   std::size_t x = 1;
   // Four pixels read x - 1 .. x + 4.
-#pragma GCC unroll 2
   for (; x + 5 <= width; x += 4) {
-    const __m128 tl = _mm_loadu_ps(above + x - 1), t = _mm_loadu_ps(above + x);
-    const __m128 tr = _mm_loadu_ps(above + x + 1);
-    const __m128 l = _mm_loadu_ps(row + x - 1), r = _mm_loadu_ps(row + x + 1);
-    const __m128 bl = _mm_loadu_ps(below + x - 1), b = _mm_loadu_ps(below + x);
-    const __m128 br = _mm_loadu_ps(below + x + 1);
-    const __m128 cornersX = _mm_sub_ps(_mm_sub_ps(_mm_add_ps(tl, bl), tr), br);
-    const __m128 cornersY = _mm_sub_ps(_mm_sub_ps(_mm_add_ps(bl, br), tl), tr);
-    _mm_storeu_ps(gradientX + x,
-                  _mm_add_ps(_mm_mul_ps(c, cornersX), _mm_mul_ps(e, _mm_sub_ps(l, r))));
-    _mm_storeu_ps(gradientY + x,
-                  _mm_add_ps(_mm_mul_ps(c, cornersY), _mm_mul_ps(e, _mm_sub_ps(b, t))));
+    __m128 gx, gy;
+    freiChenQuad(above, row, below, x, gx, gy);
+    _mm_storeu_ps(gradientX + x, gx);
+    _mm_storeu_ps(gradientY + x, gy);
   }
-  for (; x + 1 < width; ++x) gradientAt(gradientX[x], gradientY[x], above, row, below, x);
+  for (; x + 1 < width; ++x) freiChenAt(above, row, below, x, gradientX[x], gradientY[x]);
 }
 
 bool freiChenGradients(float* gradientX, float* gradientY, const std::uint8_t* gray,
@@ -101,7 +84,7 @@ double freiChenMagnitude(const float* image, std::uint32_t width, std::uint32_t 
   const std::size_t w = width;
   const float* row = image + y * w;
   float gx, gy;
-  gradientAt(gx, gy, row - w, row, row + w, x);
+  freiChenAt(row - w, row, row + w, x, gx, gy);
   return std::sqrt(double(gy) * gy + double(gx) * gx);
 }
 
