@@ -78,17 +78,32 @@ TEST(ThresholdSimple, KeepsStrongInteriorCrossingsOnly) {
 }
 
 TEST(ThresholdSimple, ComparisonsAreStrict) {
-  // With Y = 0 the magnitude is |X| exactly, so a level equal to it is not passed.
-  constexpr std::uint32_t W = 5, H = 3;
+  // With Y = 0 the magnitude is |X| exactly, so a level equal to it is not passed. One pixel is
+  // in the 16-pixel steps, one in the rest of the row.
+  constexpr std::uint32_t W = 40, H = 3;
   std::vector<float> gx(W * H, 0.0f), gy(W * H, 0.0f);
-  gx[W + 2] = 33.25f;
+  gx[W + 5] = 33.25f, gx[W + 35] = -33.25f;
   for (const auto& [level, kept] :
        {std::pair{33.25f, false}, {std::nextafter(33.25f, 0.0f), true}}) {
     const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
       return thresholdGradientsSimple(map, p, n, gx.data(), gy.data(), W, H, level);
     });
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.points, kept ? (Points{{2, 1}}) : Points{}) << level;
+    EXPECT_EQ(r.points, kept ? (Points{{5, 1}, {35, 1}}) : Points{}) << level;
+  }
+
+  // The same with the magnitude of a gray step (columns 7 and 8) at the crossings.
+  std::vector<float> gray(W * H);
+  for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = i % W >= 8 ? 90.0f : 0.0f;
+  const std::vector<std::uint8_t> crossings(W * H, 1);
+  const float step = std::fabs(FREI_CHEN_CORNER * -180.0f + FREI_CHEN_EDGE * -90.0f);
+  ASSERT_EQ(freiChenMagnitude(gray.data(), W, H, 7, 1), double(step));
+  for (const auto& [level, kept] : {std::pair{step, false}, {std::nextafter(step, 0.0f), true}}) {
+    const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
+      return thresholdSimple(map, p, n, crossings.data(), gray.data(), W, H, level);
+    });
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.points, kept ? (Points{{7, 1}, {8, 1}}) : Points{}) << level;
   }
 }
 
