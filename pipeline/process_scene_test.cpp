@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,8 +182,9 @@ TEST_F(ProcessScene, TexturesAloneKeepTheCalibrationAndRebuildTheTextures) {
     }
   }
   ASSERT_GT(compared, 50);
-  // Tile borders blur over a pixel or two; most texels sit inside a tile.
-  EXPECT_GT(matching, compared * 8 / 10);
+  // At 320 x 240 a background tile spans only 6 to 8 photograph pixels, and the texels within
+  // a pixel or two of a tile border take the blend of both tiles: about a quarter of them.
+  EXPECT_GT(matching, compared * 7 / 10);
 }
 
 TEST_F(ProcessScene, WithoutAnEditorTheTexturesAreSkipped) {
@@ -230,46 +232,85 @@ TEST_F(ProcessScene, TooFewLinesIsReported) {
   EXPECT_EQ(takeStatus(), STATUS_NOT_ENOUGH_LINES);
 }
 
-TEST_F(ProcessScene, IntermediatePicturesAndTheirCaptions) {
-  const Image photo = roomPhotograph(turnedCamera(320, 240));
-  addImage(photo);
-  installBoxBuildingEditor();
-  setComputingSpeed(2);
+struct ShownPicture {
+  std::string caption;
+  std::uint32_t width, height, bits;
+};
+
+std::vector<ShownPicture> runShowingEverything(TipScene& scene) {
+  std::vector<ShownPicture> shown;
   setIntermediateResults(0x7FF);
-  struct Shown {
-    std::string caption;
-    std::uint32_t width, height, bits;
-  };
-  std::vector<Shown> shown;
   setShowImageCallback([&](const Image& image, const char* caption) {
     shown.push_back({caption, image.width, image.height, image.bitsPerPixel});
     return true;
   });
-  TipScene scene;
-  ASSERT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES))
+  EXPECT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES))
       << statusMessage(takeStatus());
-  ASSERT_GE(shown.size(), 8u);
-  EXPECT_EQ(shown[0].caption, "Image 1 : Original - Zoom 25%");
-  EXPECT_EQ(shown[0].width, 80u);
-  EXPECT_EQ(shown[0].height, 60u);
-  EXPECT_EQ(shown[0].bits, 24u);
-  EXPECT_EQ(shown[1].caption, "Image 1 : Grayscale version - Zoom 25%");
-  EXPECT_EQ(shown[2].caption, "Image 1 : Edges map after a simple laplacian filter");
+  return shown;
+}
+
+TEST_F(ProcessScene, IntermediatePicturesAndTheirCaptions) {
+  addImage(roomPhotograph(turnedCamera(640, 480)));
+  installBoxBuildingEditor();
+  setComputingSpeed(0);
+  TipScene scene;
+  const std::vector<ShownPicture> shown = runShowingEverything(scene);
+  ASSERT_GE(shown.size(), 9u);
+  const char* prefixes[] = {
+      "Image 1 : Original",
+      "Image 1 : Grayscale version",
+      "Image 1 : Edges map after a simple laplacian filter",
+      "Image 1 : Edges map after simple thresholding",
+      "Image 1 : Polar Hough transform, ",
+      "Image 1 : High-pass filter of the polar Hough transform, max : ",
+      "Image 1 : Main lines after the polar Hough transform, ",
+      "Image 1 : Hough transform on the gaussian hemisphere, ",
+      "Image 1 : Detected vanishing points F(",
+  };
+  for (std::size_t i = 0; i < std::size(prefixes); ++i) {
+    EXPECT_EQ(shown[i].caption.rfind(prefixes[i], 0), 0u) << shown[i].caption;
+  }
+  EXPECT_EQ(shown[0].caption, "Image 1 : Original");  // no zoom at Normal speed
+  EXPECT_EQ(shown[0].width, 640u);
   EXPECT_EQ(shown[2].bits, 1u);
-  EXPECT_EQ(shown[3].caption, "Image 1 : Edges map after simple thresholding");
-  EXPECT_EQ(shown[4].caption.rfind("Image 1 : Polar Hough transform, ", 0), 0u);
-  EXPECT_EQ(shown[4].height, 80u);  // theta cells: the working width
-  EXPECT_EQ(shown[5].caption.rfind("Image 1 : High-pass filter of the polar Hough transform, max : ", 0), 0u);
-  EXPECT_EQ(shown[6].caption.rfind("Image 1 : Main lines after the polar Hough transform, ", 0), 0u);
-  EXPECT_NE(shown[6].caption.find("threshold : 0.20 - Zoom 25%"), std::string::npos);
-  EXPECT_EQ(shown[7].caption.rfind("Image 1 : Hough transform on the gaussian hemisphere, ", 0), 0u);
+  EXPECT_EQ(shown[4].width, 800u);   // rho cells: the diagonal of 640 x 480
+  EXPECT_EQ(shown[4].height, 640u);  // theta cells: the working width
+  EXPECT_NE(shown[6].caption.find("threshold : 0.20"), std::string::npos);
   EXPECT_EQ(shown[7].width, 604u);
   EXPECT_EQ(shown[7].height, 804u);
-  EXPECT_EQ(shown[8].caption.rfind("Image 1 : Detected vanishing points ", 0), 0u);
+
+  // Then the textures of the walls the camera sees, in wall order.
+  const char* wallCaptions[] = {"Image 1 : Background texture", "Image 1 : Left wall texture",
+                                "Image 1 : Right wall texture", "Image 1 : Floor texture",
+                                "Image 1 : Ceiling texture"};
+  std::size_t next = std::size(prefixes);
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) {
+    if (!scene.textures[wall]) continue;
+    ASSERT_LT(next, shown.size());
+    EXPECT_EQ(shown[next].caption, wallCaptions[wall]);
+    EXPECT_EQ(shown[next].width, scene.textures[wall]->width);
+    ++next;
+  }
+  EXPECT_EQ(next, shown.size());
+  EXPECT_GT(next, std::size(prefixes));
+}
+
+TEST_F(ProcessScene, VeryFastShowsTheReducedPhotographWithItsZoom) {
+  addImage(roomPhotograph(turnedCamera(640, 480)));
+  installBoxBuildingEditor();
+  setComputingSpeed(2);
+  TipScene scene;
+  const std::vector<ShownPicture> shown = runShowingEverything(scene);
+  ASSERT_GE(shown.size(), 9u);
+  EXPECT_EQ(shown[0].caption, "Image 1 : Original - Zoom 25%");
+  EXPECT_EQ(shown[0].width, 160u);
+  EXPECT_EQ(shown[0].height, 120u);
+  EXPECT_EQ(shown[0].bits, 24u);
+  EXPECT_EQ(shown[1].caption, "Image 1 : Grayscale version - Zoom 25%");
+  EXPECT_EQ(shown[4].height, 160u);
+  EXPECT_NE(shown[6].caption.find("threshold : 0.20 - Zoom 25%"), std::string::npos);
+  EXPECT_EQ(shown[6].width, 160u);
   EXPECT_NE(shown[8].caption.find(" - Zoom 25%"), std::string::npos);
-  bool backgroundShown = false;
-  for (const Shown& s : shown) backgroundShown |= s.caption == "Image 1 : Background texture";
-  EXPECT_TRUE(backgroundShown);
 }
 
 TEST_F(ProcessScene, FreiChenGradientsAreShownAsTwoPictures) {
