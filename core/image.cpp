@@ -2,11 +2,13 @@
 #include "core/image.h"
 
 #include <IL/il.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "core/image_limits.h"
 #include "core/status.h"
 
 namespace vorn {
@@ -219,9 +221,43 @@ void Image::copyFrom(const Image& other) {
   }
 }
 
-bool Image::loadImage(const char* path) {
+std::unique_ptr<std::uint8_t[]> newPixelBuffer(std::size_t size) {
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
+  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+  const std::uintptr_t start = std::uintptr_t(buffer.get());
+  const std::uintptr_t begin = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t end = (start + size) & ~(HUGE_PAGE - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  return buffer;
+}
+
+DecodedPicture pictureOf(const Image& image) {
+  DecodedPicture picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.bitsPerPixel = image.bitsPerPixel;
+  picture.bytesPerPixel = image.bytesPerPixel;
+  picture.paletteHasAlpha = image.paletteHasAlpha;
+  if (image.bytesPerPixel == 1 && image.palette != nullptr) {
+    picture.palette = image.palette.get();
+    picture.paletteSize = std::size_t(image.paletteEntries()) * image.paletteEntrySize();
+  }
+  picture.pixels = image.pixels.get();
+  picture.pixelSize = image.pixelBytes();
+  return picture;
+}
+
+bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use) {
   if (path == nullptr) {
     setStatus(STATUS_READ_ERROR);
+    return false;
+  }
+  // A header that announces more than the tool can take is refused before the decoder
+  // allocates anything for it.
+  std::uint64_t announcedWidth = 0, announcedHeight = 0;
+  if (announcedImageSize(path, announcedWidth, announcedHeight) &&
+      !imageSizeWithinLimits(announcedWidth, announcedHeight)) {
+    setStatus(STATUS_BAD_FORMAT);
     return false;
   }
   BoundDevilImage devilImage;
@@ -242,16 +278,18 @@ bool Image::loadImage(const char* path) {
   const ILint newHeight = ilGetInteger(IL_IMAGE_HEIGHT);
   const ILint bits = ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
   const ILint bytes = bits < 8 ? 1 : bits / 8;
-  if (newWidth <= 0 || newHeight <= 0 || (bytes != 1 && bytes != 3 && bytes != 4)) {
+  if (newWidth <= 0 || newHeight <= 0 || !imageSizeWithinLimits(newWidth, newHeight) ||
+      (bytes != 1 && bytes != 3 && bytes != 4)) {
     setStatus(STATUS_BAD_FORMAT);
     return false;
   }
 
-  const std::size_t size = std::size_t(newWidth) * std::size_t(newHeight) * std::size_t(bytes);
-  std::unique_ptr<std::uint8_t[]> newPixels;
-  std::unique_ptr<std::uint8_t[]> newPalette;
-  bool newPaletteHasAlpha = false;
-  std::uint8_t newBits = static_cast<std::uint8_t>(bits);
+  DecodedPicture picture;
+  picture.width = static_cast<std::uint32_t>(newWidth);
+  picture.height = static_cast<std::uint32_t>(newHeight);
+  picture.bytesPerPixel = static_cast<std::uint8_t>(bytes);
+  picture.pixelSize = std::size_t(newWidth) * std::size_t(newHeight) * std::size_t(bytes);
+  std::unique_ptr<std::uint8_t[]> palette;
 
   if (bytes == 3 || bytes == 4) {
     if (!ilConvertImage(bytes == 3 ? IL_RGB : IL_RGBA, IL_UNSIGNED_BYTE)) {
@@ -259,42 +297,55 @@ bool Image::loadImage(const char* path) {
       setStatus(STATUS_BAD_FORMAT);
       return false;
     }
-    newBits = bytes == 3 ? 24 : 32;
+    picture.bitsPerPixel = bytes == 3 ? 24 : 32;
   } else {
     const ILint type = ilGetInteger(IL_PALETTE_TYPE);
     const ILint colours = type == IL_PAL_NONE ? 256 : ilGetInteger(IL_PALETTE_NUM_COLS);
     std::uint32_t entries = 1;
-    newBits = 0;
-    while (entries < std::uint32_t(std::max(colours, 1))) entries <<= 1, ++newBits;
-    if (newBits > 8) {
+    std::uint8_t paletteBits = 0;
+    while (entries < std::uint32_t(std::max(colours, 1))) entries <<= 1, ++paletteBits;
+    if (paletteBits > 8) {
       setStatus(STATUS_BAD_FORMAT);
       return false;
     }
-    newPaletteHasAlpha = type == IL_PAL_RGBA32 || type == IL_PAL_BGRA32;
-    const std::uint32_t entrySize = newPaletteHasAlpha ? 4 : 3;
-    newPalette.reset(new std::uint8_t[entries * entrySize]());
-    copyPalette(newPalette.get(), entrySize, type, colours, ilGetPalette());
+    picture.bitsPerPixel = paletteBits;
+    picture.paletteHasAlpha = type == IL_PAL_RGBA32 || type == IL_PAL_BGRA32;
+    const std::uint32_t entrySize = picture.paletteHasAlpha ? 4 : 3;
+    picture.paletteSize = std::size_t(entries) * entrySize;
+    palette.reset(new std::uint8_t[picture.paletteSize]());
+    copyPalette(palette.get(), entrySize, type, colours, ilGetPalette());
+    picture.palette = palette.get();
   }
 
-  const ILubyte* data = ilGetData();
-  if (data == nullptr) {
+  picture.pixels = ilGetData();
+  if (picture.pixels == nullptr) {
     takeDevilError();
     setStatus(STATUS_BAD_FORMAT);
     return false;
   }
-  newPixels.reset(new std::uint8_t[size]);
-  std::memcpy(newPixels.get(), data, size);
+  return use(picture);
+}
 
-  // Only now is the old content given up.
-  width = static_cast<std::uint32_t>(newWidth);
-  height = static_cast<std::uint32_t>(newHeight);
-  bitsPerPixel = newBits;
-  bytesPerPixel = static_cast<std::uint8_t>(bytes);
-  pixels = std::move(newPixels);
-  rebuildRows();
-  paletteHasAlpha = newPaletteHasAlpha;
-  palette = std::move(newPalette);
-  return true;
+bool Image::loadImageInProcess(const char* path) {
+  return decodeImageFile(path, [this](const DecodedPicture& picture) {
+    std::unique_ptr<std::uint8_t[]> newPixels = newPixelBuffer(picture.pixelSize);
+    std::memcpy(newPixels.get(), picture.pixels, picture.pixelSize);
+    std::unique_ptr<std::uint8_t[]> newPalette;
+    if (picture.palette != nullptr) {
+      newPalette.reset(new std::uint8_t[picture.paletteSize]);
+      std::memcpy(newPalette.get(), picture.palette, picture.paletteSize);
+    }
+    // Only now is the old content given up.
+    width = picture.width;
+    height = picture.height;
+    bitsPerPixel = picture.bitsPerPixel;
+    bytesPerPixel = picture.bytesPerPixel;
+    pixels = std::move(newPixels);
+    rebuildRows();
+    paletteHasAlpha = picture.paletteHasAlpha;
+    palette = std::move(newPalette);
+    return true;
+  });
 }
 
 bool Image::saveImage(const char* path) const {

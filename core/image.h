@@ -2,7 +2,9 @@
 // indexing a palette), top row first, read and written through DevIL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,12 @@ class Image {
   ~Image();
 
   // Replaces the whole content by the file's; on failure (status 10 or 15) keeps it as it was.
+  // The file is decoded in a helper process (core/isolated_decode.h), so that a decoder that
+  // crashes on a damaged file fails the load and nothing else.
   bool loadImage(const char* path);
+  // The same decoding inside this process: what the helper runs, and a baseline for
+  // measurements. Pictures beyond the size limits (core/image_limits.h) are refused (status 15).
+  bool loadImageInProcess(const char* path);
   // Writes the image in the format DevIL picks from the extension; status 6, 11 or 15.
   bool saveImage(const char* path) const;
   // Turns the image into 24-bit RGB in place.
@@ -57,6 +64,32 @@ class Image {
   void setGrayRamp();
   void copyFrom(const Image& other);
 };
+
+// A decoded picture as the decoder holds it: the fields of an Image over borrowed buffers,
+// valid only during the call that is handed it.
+struct DecodedPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t bitsPerPixel = 0;
+  std::uint8_t bytesPerPixel = 0;
+  bool paletteHasAlpha = false;
+  const std::uint8_t* palette = nullptr;  // paletteSize bytes; none for 24 and 32 bits
+  std::size_t paletteSize = 0;
+  const std::uint8_t* pixels = nullptr;  // pixelSize bytes, rows top first
+  std::size_t pixelSize = 0;
+};
+
+// A buffer of `size` bytes about to be filled whole with pixels: a large one is hinted to be
+// backed by huge pages, which saves most page faults of its first fill.
+std::unique_ptr<std::uint8_t[]> newPixelBuffer(std::size_t size);
+
+// An image's own buffers seen as a decoded picture.
+DecodedPicture pictureOf(const Image& image);
+
+// Decodes a file in this process and hands the picture to `use` without copying it; returns
+// what `use` returns, or false with status 10 or 15 when the file is refused, with the checks
+// and results of loadImageInProcess (which is this with a copy into the image).
+bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use);
 
 // Number of Image objects alive; DevIL runs while it is above zero.
 int liveImageCount();

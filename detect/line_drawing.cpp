@@ -25,7 +25,7 @@ void axisInterval(double p, double d, double last, double& lower, double& upper)
 }
 
 int flooredClamped(double value, std::uint32_t size) {
-  const double last = double(size) - 1.0;
+  const double last = std::min(double(size) - 1.0, double(std::numeric_limits<int>::max()));
   if (!(value >= 0.0)) return 0;  // below the picture, or not a number
   if (value > last) return int(last);
   return int(std::floor(value));
@@ -58,26 +58,35 @@ void lineChord(const MainLine& line, std::uint32_t width, std::uint32_t height, 
 void drawSegment(std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int x0, int y0,
                  int x1, int y1, std::uint8_t c0, std::uint8_t c1, std::uint8_t c2) {
   if (rgb == nullptr || width == 0 || height == 0) return;
+  // Runs: the larger end is clamped to the last row or column; rows or columns before the
+  // first one would not be written anyway, so the run starts at 0 at the earliest.
   if (x0 == x1) {
-    const int last = std::min(std::max(y0, y1), int(height) - 1);
-    for (int y = std::min(y0, y1); y <= last; ++y) put(rgb, width, height, x0, y, c0, c1, c2);
+    const int last = int(std::min<long long>(std::max(y0, y1), (long long)height - 1));
+    for (int y = std::max(std::min(y0, y1), 0); y <= last; ++y) {
+      put(rgb, width, height, x0, y, c0, c1, c2);
+    }
     return;
   }
   if (y0 == y1) {
-    const int last = std::min(std::max(x0, x1), int(width) - 1);
-    for (int x = std::min(x0, x1); x <= last; ++x) put(rgb, width, height, x, y0, c0, c1, c2);
+    const int last = int(std::min<long long>(std::max(x0, x1), (long long)width - 1));
+    for (int x = std::max(std::min(x0, x1), 0); x <= last; ++x) {
+      put(rgb, width, height, x, y0, c0, c1, c2);
+    }
     return;
   }
-  const int deltaX = std::abs(x1 - x0);
-  const int deltaY = std::abs(y1 - y0);
+  // Integer stepping in 64 bits, so that no pair of ends can overflow the differences.
+  const long long deltaX = std::llabs((long long)x1 - x0);
+  const long long deltaY = std::llabs((long long)y1 - y0);
   const int stepX = x1 > x0 ? 1 : -1;
   const int stepY = y1 > y0 ? 1 : -1;
   const bool xMajor = deltaX >= deltaY;
-  const int major = xMajor ? deltaX : deltaY;
-  const int minor = xMajor ? deltaY : deltaX;
-  int x = x0, y = y0, error = 0;
-  for (int k = 0; k < major; ++k) {
-    put(rgb, width, height, x, y, c0, c1, c2);
+  const long long major = xMajor ? deltaX : deltaY;
+  const long long minor = xMajor ? deltaY : deltaX;
+  long long x = x0, y = y0, error = 0;
+  for (long long k = 0; k < major; ++k) {
+    if (x >= 0 && y >= 0 && x < (long long)width && y < (long long)height) {
+      put(rgb, width, height, int(x), int(y), c0, c1, c2);
+    }
     if (xMajor) {
       x += stepX;
     } else {

@@ -5,7 +5,7 @@
 
 namespace vorn::testing {
 
-// The folder ../shared/data/photos beside the project's root.
+// The folder shared/data/photos beside the project's root, or beside a folder above it.
 std::string photosDir();
 // A photograph of that folder by file name.
 std::string photoPath(const std::string& name);

@@ -1,0 +1,65 @@
+// The image decoder helper: decodes the one image file named by its argument within bounds of
+// memory, processor time and no core dump, and writes the answer to its standard output.
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "core/decode_answer.h"
+#include "core/image.h"
+#include "core/image_limits.h"
+#include "core/isolated_decode.h"
+#include "core/status.h"
+
+namespace {
+
+// Room for four copies of the largest picture at 4 bytes a pixel (a reader's own buffer, the
+// decoder's image and its conversion, and one to spare) and for the libraries.
+constexpr rlim_t ADDRESS_SPACE_LIMIT = 4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
+
+void setLimit(int resource, rlim_t soft, rlim_t hard) {
+  const rlimit limit{soft, hard};
+  ::setrlimit(resource, &limit);
+}
+
+void limitThisProcess() {
+  // A forged header cannot make the decoder take gigabytes: allocations beyond fail. The
+  // address sanitizer reserves terabytes of shadow memory, so its builds go without; the
+  // header checks and the time limit still hold there.
+#if !defined(__SANITIZE_ADDRESS__)
+  setLimit(RLIMIT_AS, ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT);
+#endif
+  // Processor time as the caller's wall-clock limit, in case the caller is gone.
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(vorn::DEFAULT_DECODE_TIME_LIMIT);
+  setLimit(RLIMIT_CPU, rlim_t(seconds.count()), rlim_t(seconds.count()) + 1);
+  // A decoder crash on a damaged file is expected and leaves no core file behind.
+  setLimit(RLIMIT_CORE, 0, 0);
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  // Ends with the caller rather than decoding for nobody.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  limitThisProcess();
+  // The image keeps DevIL started; the picture goes out straight from the decoder's buffer.
+  const vorn::Image keepsTheDecoderStarted(1, 1, 24);
+  bool decoded = false;
+  vorn::decodeImageFile(argv[1], [&decoded](const vorn::DecodedPicture& picture) {
+    decoded = true;
+    // The pipe holds the decoder's own pages of the picture until the caller has read them,
+    // so nothing may change them any more: end here, before the decoder frees its image.
+    if (vorn::writeDecodeAnswer(STDOUT_FILENO, picture)) std::_Exit(0);
+    return false;
+  });
+  if (decoded) return 1;  // a failed write leaves an answer the caller refuses
+  // An unreadable file stays one; whatever else failed is a bad file to the caller.
+  const vorn::StatusCode status = vorn::takeStatus() == vorn::STATUS_READ_ERROR
+                                      ? vorn::STATUS_READ_ERROR
+                                      : vorn::STATUS_BAD_FORMAT;
+  return vorn::writeDecodeFailure(STDOUT_FILENO, status) ? 0 : 1;
+}

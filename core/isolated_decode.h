@@ -1,0 +1,35 @@
+// Image loading in a helper process: runs the decoder program on one file, bounds its time,
+// reads and checks its answer, so that a decoder that crashes or hangs only fails the load.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "core/image.h"
+
+namespace vorn {
+
+// The decoder program's file name; it is installed beside the application.
+constexpr const char* DECODER_PROGRAM_NAME = "vorn-rador-decode";
+
+// A decoder still running after this long is killed and the load fails.
+constexpr std::chrono::milliseconds DEFAULT_DECODE_TIME_LIMIT{20000};
+
+// Decodes the file in a fresh decoder process and replaces the image's content by the result.
+// False with status 10 when the file cannot be read or no decoder can be started (the image
+// is then not loaded at all: decoding in this process would bring back the risk the decoder
+// process exists for); status 15 for a bad file and for a decoder that crashes, is killed,
+// runs out of time or sends anything but a sound answer. On failure the image is untouched.
+bool loadImageIsolated(const char* path, Image& image);
+
+// The decoder program that loads run: the override when one is set; else the one beside the
+// running executable; else, for an executable of this build tree, the one built with it;
+// else the one of the installation prefix. Empty when none of them is there.
+std::string decoderProgramPath();
+
+// For tests: run another program as the decoder (empty: the search above again), and bound
+// the decoding time otherwise.
+void setDecoderProgramOverride(const std::string& path);
+void setDecodeTimeLimit(std::chrono::milliseconds limit);
+
+}  // namespace vorn

@@ -1,0 +1,376 @@
+// Hough transform on the Gaussian hemisphere: great circles of image lines drawn, weighted,
+// into an azimuth x elevation accumulator, and the runs that draw and erase them.
+#include "detect/hemisphere_hough.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/status.h"
+
+namespace vorn {
+
+namespace {
+
+// 2 pi with the digits the azimuth tables have always used.
+constexpr float TWO_PI = 6.28318530718f;
+
+std::int64_t clampColumn(std::int64_t k, std::int32_t rowLength) {
+  return std::min<std::int64_t>(std::max<std::int64_t>(k, 0), rowLength - 1);
+}
+
+// The cells of one run: `count` cells from `first` in the row, then `nextCount` cells from
+// `nextFirst` in the row after it.
+struct RunSpans {
+  std::int64_t first, count, nextFirst, nextCount;
+};
+
+// The run from column a to column n, split at its midpoint between the row and the next one,
+// computed without branches (the selects become conditional moves):
+// - a <= n: m = floor((a + n)/2); cells clamp(a)..clamp(m), then, just after the last cell
+//   written, clamp(n) - clamp(m + 1) more;
+// - a > n: m = ceil((a + n)/2); cells clamp(a) down to clamp(m), then, going down from just
+//   below the last cell written, clamp(m - 1) - clamp(n) more;
+// - nothing when a and n are both below 0 or both at or beyond the row length.
+// Every index stays within 0..rowLength, the end of an empty span included.
+[[gnu::always_inline]] inline RunSpans runSpans(std::int32_t a, std::int32_t n,
+                                              std::int32_t rowLength) {
+  const bool outside = (a < 0 && n < 0) || (a >= rowLength && n >= rowLength);
+  const bool up = a <= n;
+  const std::int64_t middle = (std::int64_t(a) + n + (up ? 0 : 1)) >> 1;
+  const std::int64_t start = clampColumn(a, rowLength);
+  const std::int64_t split = clampColumn(middle, rowLength);
+  const std::int64_t end = clampColumn(n, rowLength);
+  const std::int64_t more = up ? end - clampColumn(middle + 1, rowLength)
+                               : clampColumn(middle - 1, rowLength) - end;
+  RunSpans spans;
+  spans.first = up ? start : split;
+  spans.count = outside ? 0 : (up ? split - start : start - split) + 1;
+  spans.nextCount = outside || more < 0 ? 0 : more;
+  spans.nextFirst = up ? split + 1 : split - spans.nextCount;
+  return spans;
+}
+
+// Adds `weight` to `count` cells and raises the maximum to each.
+void addCells(std::uint32_t* cells, std::int64_t count, std::uint32_t weight,
+              std::uint32_t& maximum) {
+  std::uint32_t largest = maximum;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const std::uint32_t value = cells[k] + weight;
+    cells[k] = value;
+    largest = value > largest ? value : largest;
+  }
+  maximum = largest;
+}
+
+// Takes `weight` off `count` cells; a cell never wraps below 0, even for votes that an
+// unrelated accumulator never had.
+void removeCells(std::uint32_t* cells, std::int64_t count, std::uint32_t weight) {
+  for (std::int64_t k = 0; k < count; ++k) cells[k] = cells[k] > weight ? cells[k] - weight : 0;
+}
+
+// The circle of a line: H = B sin phi + C cos phi at azimuth phi, and v^2, v being the signed
+// distance of the principal point to the line; B = -f dx, C = f dy. The sign rule (v >= 0)
+// keeps the circle's points on the side of the viewing direction.
+struct Circle {
+  float b, c, v2;
+};
+
+Circle circleOf(const HemisphereCamera& camera, const MainLine& line) {
+  float v = (line.px - camera.cx) * line.dy - (line.py - camera.cy) * line.dx;
+  float b = -camera.f * line.dx;
+  float c = camera.f * line.dy;
+  if (v < 0.0f) {
+    v = -v;
+    b = -b;
+    c = -c;
+  }
+  return Circle{b, c, v * v};
+}
+
+// The circle's column h + e in every row (and in the padding rows of the tables), with
+// e = floor(E H / sqrt(H^2 + v^2)) = floor(E cos theta) of its point at the row's azimuth,
+// held within -E..E. The cosine is formed first: for a line through the principal point
+// (v = 0), sqrt(H^2) is exactly |H|, so e is exactly +E or -E. The quotient has no value when
+// also the azimuth runs along the line (H = 0): the whole meridian then lies on the circle,
+// and the row takes its horizon point, e = 0. Each step is one exactly rounded
+// single-precision operation, so four rows at a time give the same cells as one at a time.
+void circleColumns(const HemisphereGrid& grid, const Circle& circle, std::int32_t* columns) {
+  const float cells = float(grid.elevationCells);
+  const float* cosines = grid.cosAzimuth.data();
+  const float* sines = grid.sinAzimuth.data();
+  const std::size_t rows = grid.cosAzimuth.size();
+#if defined(__SSE2__)
+  const __m128 b = _mm_set1_ps(circle.b), c = _mm_set1_ps(circle.c);
+  const __m128 v2 = _mm_set1_ps(circle.v2);
+  const __m128 upper = _mm_set1_ps(cells), lower = _mm_set1_ps(-cells);
+  const __m128i half = _mm_set1_epi32(grid.half);
+  for (std::size_t r = 0; r < rows; r += 4) {
+    const __m128 h = _mm_add_ps(_mm_mul_ps(b, _mm_loadu_ps(sines + r)),
+                                _mm_mul_ps(c, _mm_loadu_ps(cosines + r)));
+    const __m128 root = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(h, h), v2));
+    __m128 q = _mm_mul_ps(upper, _mm_div_ps(h, root));
+    q = _mm_and_ps(q, _mm_cmpord_ps(q, q));  // no value: 0
+    q = _mm_min_ps(_mm_max_ps(q, lower), upper);
+    // floor: truncate, then step down where truncation went up (negative fractions).
+    const __m128i truncated = _mm_cvttps_epi32(q);
+    const __m128i down = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + r),
+                     _mm_add_epi32(_mm_add_epi32(truncated, down), half));
+  }
+#else
+  for (std::size_t r = 0; r < rows; ++r) {
+    const float h = circle.b * sines[r] + circle.c * cosines[r];
+    float q = cells * (h / std::sqrt(h * h + circle.v2));
+    if (q != q) q = 0.0f;
+    q = std::min(std::max(q, -cells), cells);
+    const std::int32_t truncated = std::int32_t(q);
+    columns[r] = truncated - (float(truncated) > q ? 1 : 0) + grid.half;
+  }
+#endif
+}
+
+// runSpans for a step between two columns that are both in the row (0 <= a, n < rowLength),
+// where no clamping can happen: the same spans with fewer operations.
+[[gnu::always_inline]] inline RunSpans interiorSpans(std::int32_t a, std::int32_t n) {
+  const bool up = a <= n;
+  const std::int32_t middle = (a + n + (up ? 0 : 1)) >> 1;
+  const std::int32_t more = up ? n - 1 - middle : middle - 1 - n;
+  RunSpans spans;
+  spans.first = up ? a : middle;
+  spans.count = (up ? middle - a : a - middle) + 1;
+  spans.nextFirst = up ? middle + 1 : n + 1;
+  spans.nextCount = more < 0 ? 0 : more;
+  return spans;
+}
+
+// The spans of the step between two of a circle's columns, which never exceed rowLength - 1
+// but can lie below 0 (the other hemisphere).
+[[gnu::always_inline]] inline RunSpans circleSpans(std::int32_t a, std::int32_t n,
+                                                 std::int32_t rowLength) {
+  return (a | n) >= 0 ? interiorSpans(a, n) : runSpans(a, n, rowLength);
+}
+
+// Marks the cells [first, end) of a difference array: the weight comes in at the first cell
+// and goes out after the last.
+[[gnu::always_inline]] inline void markSpan(std::uint32_t* marks, std::int64_t first,
+                                            std::int64_t end, std::uint32_t weight) {
+  marks[first] += weight;
+  marks[end] -= weight;
+}
+
+// Marks the steps r - 1 -> r, r in [firstStep, endStep), of one circle (its columns) into the
+// difference array `marks` (row-major, rows of rowLength). A row gets the second span of the
+// step into it and the first span of the step out of it. The two normally touch (the circle
+// is continuous) or the first is empty, and are then marked as one span without a branch;
+// only where they do not (a turn of the circle, clamped columns) are they marked apart.
+void markCircle(std::uint32_t* marks, std::int32_t rowLength, const std::int32_t* columns,
+                std::int32_t firstStep, std::int32_t endStep, std::uint32_t weight) {
+  const std::size_t length = std::size_t(rowLength);
+  std::uint32_t* row = marks + std::size_t(firstStep - 1) * length;
+  const RunSpans firstSpans =
+      circleSpans(columns[firstStep - 1], columns[firstStep], rowLength);
+  markSpan(row, firstSpans.first, firstSpans.first + firstSpans.count, weight);
+  std::int64_t carriedFirst = firstSpans.nextFirst;
+  std::int64_t carriedEnd = firstSpans.nextFirst + firstSpans.nextCount;
+  for (std::int32_t r = firstStep + 1; r < endStep; ++r) {
+    row += length;
+    const std::int32_t a = columns[r - 1], n = columns[r];
+    if ((a & n) < 0) {
+      if (carriedEnd > carriedFirst) markSpan(row, carriedFirst, carriedEnd, weight);
+      carriedFirst = carriedEnd = 0;
+      continue;
+    }
+    const RunSpans spans = circleSpans(a, n, rowLength);
+    const std::int64_t first = spans.first, end = spans.first + spans.count;
+    const bool none = carriedEnd <= carriedFirst;
+    if (none || carriedEnd == first || end == carriedFirst) {
+      markSpan(row, none ? first : std::min(first, carriedFirst),
+               none ? end : std::max(end, carriedEnd), weight);
+    } else {
+      markSpan(row, carriedFirst, carriedEnd, weight);
+      markSpan(row, first, end, weight);
+    }
+    carriedFirst = spans.nextFirst;
+    carriedEnd = spans.nextFirst + spans.nextCount;
+  }
+  if (carriedEnd > carriedFirst) markSpan(row + length, carriedFirst, carriedEnd, weight);
+}
+
+// Turns `count` marks into cells: each cell becomes `votes`, the running sum of the marks up
+// to it (carried in and out), and `largest` rises to the largest cell.
+void runningSum(std::uint32_t* cells, std::size_t count, std::uint32_t& votes,
+                std::uint32_t& largest) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Four cells at a time: a prefix sum within the vector, plus the carry of the cells before.
+  // The maximum compares unsigned values as signed ones with their top bit flipped.
+  const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
+  __m128i carry = _mm_set1_epi32(std::int32_t(votes));
+  __m128i best = _mm_xor_si128(_mm_set1_epi32(std::int32_t(largest)), bias);
+  for (; k + 4 <= count; k += 4) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+    x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi32(x, carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + k), x);
+    carry = _mm_shuffle_epi32(x, 0xFF);
+    const __m128i biased = _mm_xor_si128(x, bias);
+    const __m128i greater = _mm_cmpgt_epi32(biased, best);
+    best = _mm_or_si128(_mm_and_si128(greater, biased), _mm_andnot_si128(greater, best));
+  }
+  votes = std::uint32_t(_mm_cvtsi128_si32(carry));
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, bias));
+  largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+  for (; k < count; ++k) {
+    votes += cells[k];
+    cells[k] = votes;
+    largest = votes > largest ? votes : largest;
+  }
+}
+
+}  // namespace
+
+HemisphereCamera hemisphereCamera(std::uint32_t width, std::uint32_t height) {
+  HemisphereCamera camera;
+  camera.cx = float(width) / 2.0f - 0.25f;
+  camera.cy = float(height) / 2.0f - 0.25f;
+  camera.f = std::min(camera.cx, camera.cy);
+  return camera;
+}
+
+float hemisphereAzimuth(std::int32_t k, std::int32_t azimuthCells) {
+  return TWO_PI * float(k) / float(azimuthCells);
+}
+
+bool validHemisphereLayout(std::int32_t elevationCells, std::int32_t azimuthCells,
+                           std::int32_t windowSize) {
+  if (elevationCells <= 0 || azimuthCells <= 0 || windowSize < 3 || windowSize % 2 == 0) {
+    return false;
+  }
+  // Far beyond any accumulator that memory could hold; it keeps column sums within 32 bits.
+  const std::int64_t largest = std::int64_t(1) << 24;
+  return std::int64_t(elevationCells) + windowSize - 1 <= largest &&
+         std::int64_t(azimuthCells) + windowSize - 1 <= largest;
+}
+
+HemisphereGrid makeHemisphereGrid(std::int32_t elevationCells, std::int32_t azimuthCells,
+                                  std::int32_t windowSize, std::uint32_t width,
+                                  std::uint32_t height) {
+  HemisphereGrid grid;
+  grid.elevationCells = elevationCells;
+  grid.azimuthCells = azimuthCells;
+  grid.windowSize = windowSize;
+  grid.half = (windowSize - 1) / 2;
+  grid.rowLength = elevationCells + windowSize - 1;
+  grid.rowCount = azimuthCells + windowSize - 1;
+  grid.camera = hemisphereCamera(width, height);
+  // Padded to whole groups of four rows for circleColumns; the padding is never drawn.
+  const std::size_t padded = (std::size_t(grid.rowCount) + 3) / 4 * 4;
+  grid.cosAzimuth.assign(padded, 1.0f);
+  grid.sinAzimuth.assign(padded, 0.0f);
+  for (std::int32_t r = 0; r < grid.rowCount; ++r) {
+    const float phi = hemisphereAzimuth(r - grid.half, azimuthCells);
+    grid.cosAzimuth[std::size_t(r)] = std::cos(phi);
+    grid.sinAzimuth[std::size_t(r)] = std::sin(phi);
+  }
+  return grid;
+}
+
+void addRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t rowLength,
+            std::uint32_t& maximum, std::uint32_t weight) {
+  const RunSpans spans = runSpans(a, n, rowLength);
+  addCells(row + spans.first, spans.count, weight, maximum);
+  addCells(row + rowLength + spans.nextFirst, spans.nextCount, weight, maximum);
+}
+
+void removeRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t rowLength,
+               std::uint32_t weight) {
+  const RunSpans spans = runSpans(a, n, rowLength);
+  removeCells(row + spans.first, spans.count, weight);
+  removeCells(row + rowLength + spans.nextFirst, spans.nextCount, weight);
+}
+
+void removeLineCircles(std::uint32_t* accumulator, const HemisphereGrid& grid,
+                       const MainLine* lines, const std::uint32_t* weights, std::size_t count) {
+  std::vector<std::int32_t> columns(grid.cosAzimuth.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    circleColumns(grid, circleOf(grid.camera, lines[i]), columns.data());
+    const std::uint32_t weight = weights != nullptr ? weights[i] : 1u;
+    std::uint32_t* row = accumulator;
+    for (std::int32_t r = 1; r < grid.rowCount; ++r, row += grid.rowLength) {
+      // The same cells as removeRun, as hemisphereHough marked them.
+      const std::int32_t a = columns[std::size_t(r - 1)], n = columns[std::size_t(r)];
+      if ((a & n) < 0) continue;  // both on the other hemisphere: nothing drawn
+      const RunSpans spans = circleSpans(a, n, grid.rowLength);
+      removeCells(row + spans.first, spans.count, weight);
+      removeCells(row + grid.rowLength + spans.nextFirst, spans.nextCount, weight);
+    }
+  }
+}
+
+bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& maximum,
+                     const MainLine* lines, const std::uint32_t* contributions,
+                     std::uint32_t lineCount, std::int32_t elevationCells,
+                     std::int32_t azimuthCells, std::int32_t windowSize, std::uint32_t width,
+                     std::uint32_t height) {
+  if (lines == nullptr || lineCount == 0 || width == 0 || height == 0 ||
+      !validHemisphereLayout(elevationCells, azimuthCells, windowSize)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const HemisphereGrid grid =
+      makeHemisphereGrid(elevationCells, azimuthCells, windowSize, width, height);
+  const std::size_t cells = std::size_t(grid.rowCount) * std::size_t(grid.rowLength);
+  const std::size_t length = std::size_t(grid.rowLength);
+  // The runs are first marked in the row-major array as a difference array: a span's weight
+  // comes in at its first cell and goes out after its last, and a running sum then gives every
+  // cell its votes. This keeps the walk free of data-dependent branches. The lines go in
+  // chunks, and each chunk band of rows by band of rows, so that the band being marked stays
+  // in the cache; with the last chunk, each finished band is summed at once. As votes only add
+  // up, the cells and the maximum are those of adding the runs cell by cell (addRun), line
+  // after line. The cell past the end takes the closing mark of a span ending on the last cell.
+  accumulator.reset();
+  accumulator.reset(new std::uint32_t[cells + 1]);
+  std::uint32_t* marks = accumulator.get();
+  std::memset(marks, 0, (cells + 1) * sizeof(std::uint32_t));
+  constexpr std::uint32_t CHUNK = 256;  // lines
+  constexpr std::int32_t BAND = 64;     // rows
+  const std::size_t stride = grid.cosAzimuth.size();
+  std::vector<std::int32_t> columns(std::size_t(std::min(CHUNK, lineCount)) * stride);
+  std::uint32_t weights[CHUNK];
+  std::uint32_t votes = 0, largest = 0;
+  const auto sumRows = [&](std::int32_t first, std::int32_t end) {
+    runningSum(marks + std::size_t(first) * length, std::size_t(end - first) * length, votes,
+               largest);
+  };
+  for (std::uint32_t start = 0; start < lineCount; start += CHUNK) {
+    const std::uint32_t chunk = std::min(CHUNK, lineCount - start);
+    for (std::uint32_t i = 0; i < chunk; ++i) {
+      circleColumns(grid, circleOf(grid.camera, lines[start + i]), &columns[i * stride]);
+      weights[i] = contributions != nullptr ? contributions[start + i] : 1u;
+    }
+    const bool lastChunk = start + chunk == lineCount;
+    // Band [bandStart, bandEnd) holds the steps from row r - 1 to row r.
+    for (std::int32_t bandStart = 1; bandStart < grid.rowCount; bandStart += BAND) {
+      const std::int32_t bandEnd = std::min(bandStart + BAND, grid.rowCount);
+      for (std::uint32_t i = 0; i < chunk; ++i) {
+        markCircle(marks, grid.rowLength, &columns[i * stride], bandStart, bandEnd, weights[i]);
+      }
+      // Rows bandStart - 1 .. bandEnd - 2 get no more marks.
+      if (lastChunk) sumRows(bandStart - 1, bandEnd - 1);
+    }
+    if (lastChunk) sumRows(grid.rowCount - 1, grid.rowCount);
+  }
+  maximum = largest;
+  return true;
+}
+
+}  // namespace vorn

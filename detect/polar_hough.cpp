@@ -1,0 +1,202 @@
+// Polar Hough voting, one theta row at a time so that the row's counts stay in the cache, and the
+// high-pass filter of the accumulator.
+#include "detect/polar_hough.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/status.h"
+#include "detect/work_buffer.h"
+
+namespace vorn {
+
+namespace {
+
+// The cell of one vote. With the offset D * 2^16 added before the shifts, the two floor shifts
+// become one: j = (D 2^16 + x C + y S) >> 17, a non-negative number for every point of the
+// image (|x C + y S| / 2^16 stays below D).
+inline std::int64_t voteCell(std::int64_t offset, std::uint32_t x, std::uint32_t y, std::int32_t c,
+                             std::int32_t s) {
+  return (offset + std::int64_t(x) * c + std::int64_t(y) * s) >> 17;
+}
+
+// Points packed as two 16-bit lanes (x low, y high), for the rows of pmaddwd.
+inline std::uint32_t packPoint(const EdgePoint& p) { return p.x | (p.y << 16); }
+
+// Counts of one theta row, for images whose diagonal is at most 32768 pixels: the 32-bit sum
+// D 2^16 + x C + y S is then below 2^32, so it is exact in wrapping unsigned arithmetic, and
+// x, y fit 16 bits. With C = 2 (C >> 1) + (C & 1), both halves fit 16-bit lanes and
+// x C + y S = 2 (x Ch + y Sh) + (x Cl + y Sl): two pmaddwd per four points.
+// Consecutive points often vote for the same cell; they count into K separate copies of the
+// row (point k into copy k % K) so that the increments do not wait for each other. The copies
+// are summed into `row` and cleared for the next row.
+template <int K>
+void voteRow(std::uint32_t* row, std::uint32_t* copies, const std::uint32_t* packed,
+             std::size_t count, std::uint32_t rhoCells, std::int32_t c, std::int32_t s) {
+  const std::uint32_t offset = rhoCells << 16;
+  const __m128i high = _mm_set1_epi32(std::int32_t(std::uint32_t(std::uint16_t(c >> 1)) |
+                                                   (std::uint32_t(std::uint16_t(s >> 1)) << 16)));
+  const __m128i low =
+      _mm_set1_epi32(std::int32_t(std::uint32_t(c & 1) | (std::uint32_t(s & 1) << 16)));
+  const __m128i base = _mm_set1_epi32(std::int32_t(offset));
+  std::uint32_t* h[K];
+  for (int q = 0; q < K; ++q) h[q] = K == 1 ? row : copies + std::size_t(q) * rhoCells;
+  alignas(16) std::uint32_t cells[8];
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    for (int half = 0; half < 2; ++half) {
+      const __m128i xy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + k + 4 * half));
+      const __m128i m1 = _mm_madd_epi16(xy, high), m2 = _mm_madd_epi16(xy, low);
+      const __m128i sum = _mm_add_epi32(_mm_add_epi32(base, _mm_add_epi32(m1, m1)), m2);
+      _mm_store_si128(reinterpret_cast<__m128i*>(cells + 4 * half), _mm_srli_epi32(sum, 17));
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; ++v) ++h[v % K][cells[v]];
+  }
+  for (; k < count; ++k) {
+    const std::uint32_t x = packed[k] & 0xffff, y = packed[k] >> 16;
+    const std::uint32_t sum = offset + 2 * (x * std::uint32_t(c >> 1) + y * std::uint32_t(s >> 1)) +
+                              (x * std::uint32_t(c & 1) + y * std::uint32_t(s & 1));
+    ++h[k % K][sum >> 17];
+  }
+  if (K == 1) return;
+  for (std::uint32_t j = 0; j < rhoCells; ++j) {
+    std::uint32_t total = 0;
+    for (int q = 0; q < K; ++q) total += h[q][j], h[q][j] = 0;
+    row[j] = total;
+  }
+}
+
+// Any image: products in 64 bits. A vote outside the row could only come from a diagonal of
+// more than about 150,000 pixels (where the 65535 tables let |x C + y S| / 2^16 reach D); it
+// is dropped rather than written outside the accumulator.
+void voteRowWide(std::uint32_t* row, const EdgePoint* points, std::size_t count,
+                 std::uint32_t rhoCells, std::int32_t c, std::int32_t s) {
+  const std::int64_t offset = std::int64_t(rhoCells) << 16;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int64_t j = voteCell(offset, points[k].x, points[k].y, c, s);
+    if (j >= 0 && j < std::int64_t(rhoCells)) ++row[j];
+  }
+}
+
+std::uint32_t largest(const std::uint32_t* values, std::size_t count) {
+  // Unsigned maximum by signed comparisons of values with the top bit flipped.
+  const __m128i flip = _mm_set1_epi32(std::int32_t(0x80000000u));
+  __m128i best = flip;  // 0 flipped
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i v =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), flip);
+    const __m128i greater = _mm_cmpgt_epi32(v, best);
+    best = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, best));
+  }
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, flip));
+  std::uint32_t result = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  for (; i < count; ++i) result = std::max(result, values[i]);
+  return result;
+}
+
+}  // namespace
+
+float houghTheta(std::uint32_t i, std::uint32_t thetaCells) {
+  return HOUGH_TWO_PI * float(i) / float(thetaCells);
+}
+
+std::uint64_t houghRhoCells(std::uint32_t width, std::uint32_t height) {
+  const double w = width, h = height;
+  return std::uint64_t(std::ceil(std::sqrt(w * w + h * h)));
+}
+
+void houghTables(std::int32_t* cosines, std::int32_t* sines, std::uint32_t thetaCells) {
+  for (std::uint32_t i = 0; i < thetaCells; ++i) {
+    const double theta = houghTheta(i, thetaCells);
+    cosines[i] = std::int32_t(std::floor(65535.0 * std::cos(theta)));
+    sines[i] = std::int32_t(std::floor(65535.0 * std::sin(theta)));
+  }
+}
+
+bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& rhoCells,
+                std::uint32_t& maximum, const EdgePoint* points, std::size_t pointCount,
+                std::uint32_t width, std::uint32_t height, std::uint32_t thetaCells) {
+  const std::uint64_t cells = houghRhoCells(width, height);
+  bool valid = points != nullptr && pointCount != 0 && thetaCells != 0 &&
+               cells <= std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t k = 0; valid && k < pointCount; ++k) {
+    valid = points[k].x < width && points[k].y < height;
+  }
+  if (!valid) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::uint32_t d = std::uint32_t(cells);
+  auto cosines = workBuffer<std::int32_t>(thetaCells);
+  auto sines = workBuffer<std::int32_t>(thetaCells);
+  houghTables(cosines.get(), sines.get(), thetaCells);
+
+  const std::size_t size = std::size_t(thetaCells) * d;
+  accumulator.reset();  // before the new one is allocated, so that both are never held
+  auto counts = workBuffer<std::uint32_t>(size);
+  if (d <= 32768) {
+    auto packed = workBuffer<std::uint32_t>(pointCount);
+    for (std::size_t k = 0; k < pointCount; ++k) packed[k] = packPoint(points[k]);
+    // Copies of the row pay off once the points outnumber the cells they clear and sum.
+    const bool useCopies = pointCount >= 2 * std::size_t(d);
+    auto copies = zeroedBuffer<std::uint32_t>(useCopies ? 4 * std::size_t(d) : 0);
+    for (std::uint32_t i = 0; i < thetaCells; ++i) {
+      std::uint32_t* row = &counts[std::size_t(i) * d];
+      if (useCopies) {
+        voteRow<4>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
+      } else {
+        std::memset(row, 0, std::size_t(d) * sizeof(std::uint32_t));
+        voteRow<1>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
+      }
+    }
+  } else {
+    std::memset(counts.get(), 0, size * sizeof(std::uint32_t));
+    for (std::uint32_t i = 0; i < thetaCells; ++i) {
+      voteRowWide(&counts[std::size_t(i) * d], points, pointCount, d, cosines[i], sines[i]);
+    }
+  }
+  maximum = largest(counts.get(), size);
+  rhoCells = d;
+  accumulator = std::move(counts);
+  return true;
+}
+
+bool houghHighPass(std::uint32_t* filtered, const std::uint32_t* accumulator,
+                   std::uint32_t rhoCells, std::uint32_t thetaCells,
+                   std::uint32_t& filteredMaximum) {
+  if (filtered == nullptr || accumulator == nullptr || rhoCells == 0 || thetaCells == 0) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::size_t d = rhoCells;
+  std::memset(filtered, 0, d * sizeof(std::uint32_t));
+  std::memset(filtered + (thetaCells - 1) * d, 0, d * sizeof(std::uint32_t));
+  std::uint32_t best = 0;
+  for (std::size_t i = 1; i + 1 < thetaCells; ++i) {
+    const std::uint32_t* up = accumulator + (i - 1) * d;
+    const std::uint32_t* row = accumulator + i * d;
+    const std::uint32_t* down = accumulator + (i + 1) * d;
+    std::uint32_t* out = filtered + i * d;
+    out[0] = out[d - 1] = 0;
+    // In 64 bits, so that no count can overflow the sum; a value above 32 bits is kept at the
+    // largest count.
+    for (std::size_t j = 1; j + 1 < d; ++j) {
+      const std::int64_t v = 4 * std::int64_t(row[j]) - row[j - 1] - row[j + 1] - up[j] - down[j];
+      const std::uint32_t kept =
+          std::uint32_t(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::uint32_t>::max()));
+      out[j] = kept;
+      best = std::max(best, kept);
+    }
+  }
+  filteredMaximum = best;
+  return true;
+}
+
+}  // namespace vorn

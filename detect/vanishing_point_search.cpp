@@ -1,0 +1,308 @@
+// Vanishing point search: box-filtered maxima of the hemisphere accumulator, typed finite or
+// infinite, each taking its lines (whose votes are then removed), finite points first.
+#include "detect/vanishing_point_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/status.h"
+#include "detect/hemisphere_hough.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr double DEGREE = 3.14159265358979323846 / 180.0;
+
+// columnSums[c] += entering[c] - leaving[c]: the column sums move one row down.
+void slideColumns(std::uint32_t* columnSums, const std::uint32_t* entering,
+                  const std::uint32_t* leaving, std::size_t length) {
+  std::size_t c = 0;
+#if defined(__SSE2__)
+  for (; c + 4 <= length; c += 4) {
+    const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnSums + c));
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + c));
+    const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columnSums + c),
+                     _mm_sub_epi32(_mm_add_epi32(sum, in), out));
+  }
+#endif
+  for (; c < length; ++c) columnSums[c] += entering[c] - leaving[c];
+}
+
+// Window sums of one row from its column sums, written to `out` between the borders (which
+// get 0): out[c] = columnSums[c - h] + ... + columnSums[c + h].
+void windowRow(std::uint32_t* out, const std::uint32_t* columnSums, std::int32_t rowLength,
+               std::int32_t half) {
+  std::fill(out, out + half, 0u);
+  std::fill(out + rowLength - half, out + rowLength, 0u);
+  std::int32_t c = half;
+#if defined(__SSE2__)
+  // Small windows: w shifted loads per four sums.
+  const std::int32_t windowSize = 2 * half + 1;
+  if (windowSize <= 9) {
+    for (; c + 4 <= rowLength - half; c += 4) {
+      const std::uint32_t* first = columnSums + (c - half);
+      __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+      for (std::int32_t d = 1; d < windowSize; ++d) {
+        sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + d)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), sum);
+    }
+  }
+#endif
+  // The rest (all of it for wider windows) by a sliding sum.
+  if (c >= rowLength - half) return;
+  std::uint32_t sum = 0;
+  for (std::int32_t d = c - half; d <= c + half; ++d) sum += columnSums[d];
+  out[c] = sum;
+  for (++c; c < rowLength - half; ++c) {
+    sum += columnSums[c + half] - columnSums[c - half - 1];
+    out[c] = sum;
+  }
+}
+
+// The largest of `count` values.
+std::uint32_t largestOf(const std::uint32_t* values, std::size_t count) {
+  std::uint32_t largest = 0;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Unsigned comparison as signed with the top bit flipped.
+  const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
+  __m128i best = bias;
+  for (; k + 4 <= count; k += 4) {
+    const __m128i x = _mm_xor_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)), bias);
+    const __m128i greater = _mm_cmpgt_epi32(x, best);
+    best = _mm_or_si128(_mm_and_si128(greater, x), _mm_andnot_si128(greater, best));
+  }
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, bias));
+  largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+  for (; k < count; ++k) largest = std::max(largest, values[k]);
+  return largest;
+}
+
+// The point of one slot and the lines it takes.
+struct Slot {
+  VanishingPoint point{};
+  std::uint8_t infinite = 1;
+  std::vector<MainLine> lines;
+};
+
+class Search {
+ public:
+  Search(std::uint32_t* accumulator, const MainLine* lines, const std::uint32_t* contributions,
+         std::uint32_t lineCount, const HemisphereGrid& grid, std::uint32_t width,
+         std::uint32_t height, float maxDistance, float infiniteAngle, std::int32_t maxAngle)
+      : accumulator_(accumulator),
+        lines_(lines),
+        contributions_(contributions),
+        lineCount_(lineCount),
+        grid_(grid),
+        filtered_(std::size_t(grid.rowLength) * std::size_t(grid.rowCount)),
+        taken_(lineCount, 0),
+        maxDistance_(maxDistance * float(std::min(width, height))),
+        infiniteAngle_(infiniteAngle),
+        minCosine_(float(std::cos(double(maxAngle) * DEGREE))) {}
+
+  // Searches slot p once: the best window, its type and position, and its lines.
+  void searchSlot(Slot& slot) {
+    std::uint32_t best = 0;
+    std::int32_t column = 0, row = 0;
+    boxFilterMaximum(filtered_.data(), accumulator_, grid_.rowLength, grid_.rowCount,
+                     grid_.windowSize, best, column, row);
+    const std::int32_t k = row - grid_.half;
+    const std::int32_t j = column - grid_.half;
+    VanishingPoint& point = slot.point;
+    point.phi = hemisphereAzimuth(k, grid_.azimuthCells);
+    // Real division: j / E is a cosine between 0 and 1.
+    point.theta = std::acos(float(j) / float(grid_.elevationCells));
+    const float cosPhi = std::cos(point.phi);
+    const float sinPhi = std::sin(point.phi);
+    slot.infinite = point.theta >= infiniteAngle_ ? 1 : 0;
+    if (slot.infinite) {
+      // The direction with y up; on the picture (y down) it runs along (cos phi, sin phi).
+      point.x = cosPhi;
+      point.y = -sinPhi;
+    } else {
+      const HemisphereCamera& camera = grid_.camera;
+      const float radius = camera.f * std::tan(point.theta);
+      point.x = camera.cx + radius * cosPhi;
+      point.y = camera.cy + radius * sinPhi;
+    }
+    // Which lines belong depends on the point alone, so their votes come off all together.
+    std::vector<MainLine> taken;
+    std::vector<std::uint32_t> weights;
+    for (std::uint32_t i = 0; i < lineCount_; ++i) {
+      if (taken_[i] || !belongs(lines_[i], slot, cosPhi, sinPhi)) continue;
+      slot.lines.push_back(lines_[i]);
+      taken_[i] = 1;
+      taken.push_back(lines_[i]);
+      weights.push_back(contributions_ != nullptr ? contributions_[i] : 1);
+    }
+    removeLineCircles(accumulator_, grid_, taken.data(), weights.data(), taken.size());
+  }
+
+  // The lines no point took, in line order.
+  std::vector<MainLine> freeLines() const {
+    std::vector<MainLine> rest;
+    for (std::uint32_t i = 0; i < lineCount_; ++i) {
+      if (!taken_[i]) rest.push_back(lines_[i]);
+    }
+    return rest;
+  }
+
+ private:
+  bool belongs(const MainLine& line, const Slot& slot, float cosPhi, float sinPhi) const {
+    // A line without a direction passes through every point: it belongs to none.
+    if (line.dx == 0.0f && line.dy == 0.0f) return false;
+    if (slot.infinite) {
+      // Cosine between the line and the point's direction, both on the picture (y down).
+      return std::fabs(line.dx * cosPhi + line.dy * sinPhi) >= minCosine_;
+    }
+    // Distance of the point to the line.
+    const VanishingPoint& point = slot.point;
+    return std::fabs(line.dy * (line.px - point.x) - line.dx * (line.py - point.y)) <=
+           maxDistance_;
+  }
+
+  std::uint32_t* accumulator_;
+  const MainLine* lines_;
+  const std::uint32_t* contributions_;
+  std::uint32_t lineCount_;
+  const HemisphereGrid& grid_;
+  std::vector<std::uint32_t> filtered_;
+  std::vector<std::uint8_t> taken_;  // 1 once a point took the line
+  float maxDistance_;                // pixels
+  float infiniteAngle_;
+  float minCosine_;
+};
+
+bool sameDirection(const Slot& a, const Slot& b) {
+  return a.infinite == b.infinite &&
+         std::fabs(directionDot(a.point.phi, a.point.theta, b.point.phi, b.point.theta)) >
+             VP_DUPLICATE_DOT;
+}
+
+}  // namespace
+
+bool boxFilterMaximum(std::uint32_t* filtered, const std::uint32_t* accumulator,
+                      std::int32_t rowLength, std::int32_t rowCount, std::int32_t windowSize,
+                      std::uint32_t& maximum, std::int32_t& maxColumn, std::int32_t& maxRow) {
+  if (filtered == nullptr || accumulator == nullptr || windowSize < 3 || windowSize % 2 == 0 ||
+      rowLength < windowSize || rowCount < windowSize) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const std::int32_t half = (windowSize - 1) / 2;
+  const std::size_t length = std::size_t(rowLength);
+  // Sums of the w rows around the current row, column by column (unsigned arithmetic wraps
+  // consistently, so adding and subtracting rows keeps the exact window sums).
+  std::vector<std::uint32_t> columnSums(length, 0);
+  for (std::int32_t r = 0; r < windowSize; ++r) {
+    const std::uint32_t* source = accumulator + std::size_t(r) * length;
+    for (std::size_t c = 0; c < length; ++c) columnSums[c] += source[c];
+  }
+  std::memset(filtered, 0, std::size_t(half) * length * sizeof(std::uint32_t));
+  std::memset(filtered + std::size_t(rowCount - half) * length, 0,
+              std::size_t(half) * length * sizeof(std::uint32_t));
+
+  // The first window (h, h) starts as the best; the path then only takes strictly greater.
+  maximum = 0;
+  maxColumn = half;
+  maxRow = half;
+  for (std::int32_t r = half; r < rowCount - half; ++r) {
+    if (r > half) {
+      const std::uint32_t* entering = accumulator + std::size_t(r + half) * length;
+      const std::uint32_t* leaving = accumulator + std::size_t(r - half - 1) * length;
+      slideColumns(columnSums.data(), entering, leaving, length);
+    }
+    std::uint32_t* out = filtered + std::size_t(r) * length;
+    windowRow(out, columnSums.data(), rowLength, half);
+    // Along the path the best changes in this row only if the row holds a greater sum, and
+    // then it ends on the first cell of the row's largest sum in the path's direction.
+    const std::uint32_t rowBest = largestOf(out + half, std::size_t(rowLength - 2 * half));
+    if (rowBest <= maximum) continue;
+    maximum = rowBest;
+    if ((r - half) % 2 == 0) {
+      std::int32_t c = half;
+      while (out[c] != rowBest) ++c;
+      maxColumn = c;
+    } else {
+      std::int32_t c = rowLength - half - 1;
+      while (out[c] != rowBest) --c;
+      maxColumn = c;
+    }
+    maxRow = r;
+  }
+  return true;
+}
+
+float directionDot(float phi1, float theta1, float phi2, float theta2) {
+  return (std::cos(phi1) * std::cos(phi2) + std::sin(phi1) * std::sin(phi2)) * std::sin(theta1) *
+             std::sin(theta2) +
+         std::cos(theta1) * std::cos(theta2);
+}
+
+bool findVanishingPoints(VanishingPoint* points, std::uint8_t* infinite, VpLineClusters& clusters,
+                         std::uint32_t* accumulator, const MainLine* lines,
+                         const std::uint32_t* contributions, std::uint32_t lineCount,
+                         std::int32_t elevationCells, std::int32_t azimuthCells,
+                         std::int32_t windowSize, std::uint32_t width, std::uint32_t height,
+                         float maxDistanceFromFiniteVp, float infiniteVpAngle,
+                         std::int32_t maxAngleFromInfiniteVp) {
+  if (points == nullptr || infinite == nullptr || accumulator == nullptr || lines == nullptr ||
+      lineCount == 0 || width == 0 || height == 0 || elevationCells <= 3 || azimuthCells <= 3 ||
+      !validHemisphereLayout(elevationCells, azimuthCells, windowSize)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  const HemisphereGrid grid =
+      makeHemisphereGrid(elevationCells, azimuthCells, windowSize, width, height);
+  Search search(accumulator, lines, contributions, lineCount, grid, width, height,
+                maxDistanceFromFiniteVp, infiniteVpAngle, maxAngleFromInfiniteVp);
+
+  std::array<Slot, 3> slots;
+  int duplicates = 0;  // shared by the three slots
+  for (int p = 0; p < 3; ++p) {
+    for (;;) {
+      // A retried slot keeps the lines it took: they stay taken and their votes removed.
+      search.searchSlot(slots[p]);
+      points[p] = slots[p].point;
+      infinite[p] = slots[p].infinite;
+      bool duplicate = false;
+      for (int q = 0; q < p; ++q) duplicate = duplicate || sameDirection(slots[q], slots[p]);
+      if (!duplicate) break;
+      if (++duplicates == VP_SEARCH_RETRIES) {
+        setStatus(STATUS_NO_THREE_VPS);
+        return false;
+      }
+    }
+  }
+
+  // Finite points first, each type in its order of discovery; the lines move with them.
+  int next = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::uint8_t type = pass == 0 ? 0 : 1;
+    for (Slot& slot : slots) {
+      if ((slot.infinite != 0 ? 1 : 0) != type) continue;
+      points[next] = slot.point;
+      infinite[next] = slot.infinite;
+      clusters[std::size_t(next)] = std::move(slot.lines);
+      ++next;
+    }
+  }
+  clusters[3] = search.freeLines();
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,29 @@
+// processScene: the whole chain from the photographs of the image list to the textured scene,
+// with progress reports, intermediate pictures and the status code of the first failure.
+#pragma once
+
+#include <cstdint>
+
+#include "core/tip_scene.h"
+#include "detect/vanishing_point.h"
+
+namespace vorn {
+
+// Flags of a run.
+constexpr std::uint32_t PROCESS_DETECT = 1;         // reset the scene; edges, lines, vanishing
+                                                    // points and calibration per image
+constexpr std::uint32_t PROCESS_EDIT_POLYGONS = 2;  // per image: the edit-polygons callback
+constexpr std::uint32_t PROCESS_TEXTURES = 4;       // per image: extract the five textures
+
+// Runs the requested steps over every image of imageList(). True when every image went through
+// every step and no status code is pending at the end; false with the status left pending.
+// Nothing is done while a status code is already pending.
+// `report`, when given, receives the vanishing points of the last image detected.
+struct DetectionReport {
+  VanishingPoint points[3] = {};
+  std::uint8_t infinite[3] = {1, 1, 1};
+  std::uint32_t workingWidth = 0, workingHeight = 0;  // the size the points are measured in
+};
+bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report = nullptr);
+
+}  // namespace vorn

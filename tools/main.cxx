@@ -1,0 +1,23 @@
+// vorn-rador-process: the photograph-to-scene chain from the command line.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "tools/command_line.h"
+#include "tools/process_run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  vorn::tools::CommandLine commandLine;
+  std::string error;
+  if (!vorn::tools::parseCommandLine(arguments, commandLine, error)) {
+    std::cerr << "vorn-rador-process: " << error << "\n"
+              << "Try 'vorn-rador-process --help'.\n";
+    return 2;
+  }
+  if (commandLine.help) {
+    std::cout << vorn::tools::usageText();
+    return 0;
+  }
+  return vorn::tools::runProcess(commandLine, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+}

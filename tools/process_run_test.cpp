@@ -1,0 +1,80 @@
+#include "tools/process_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "core/settings.h"
+#include "testing/photos.h"
+#include "testing/scene_file_reader.h"
+#include "testing/temp_dir.h"
+
+namespace vorn::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+RunResult runWith(const std::vector<std::string>& arguments) {
+  CommandLine commandLine;
+  std::string error;
+  if (!parseCommandLine(arguments, commandLine, error)) return {2, "", error};
+  std::ostringstream out, err;
+  const int code = runProcess(commandLine, out, err, false);
+  return {code, out.str(), err.str()};
+}
+
+TEST(ProcessRun, PhotographToSceneFileAndJson) {
+  testing::TempDir dir;
+  const std::string scene = dir.file("hall.vorn");
+  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "-o", scene, "--json",
+                           "--distances", "80,15,15,12,12", "--show", "main_lines,textures",
+                           "--intermediate", dir.file("pictures")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\"image\": {\"width\": 640, \"height\": 480}"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"background\": 80"), std::string::npos);
+  EXPECT_NE(run.out.find("\"vanishingPoints\""), std::string::npos);
+
+  testing::SceneFileContents contents;
+  std::string error;
+  ASSERT_TRUE(testing::readSceneFile(scene, contents, error)) << error;
+  EXPECT_EQ(contents.width, 640u);
+  EXPECT_EQ(contents.distances[0], 80.0f);
+
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir.file("pictures"))) {
+    EXPECT_EQ(entry.path().extension(), ".png");
+    ++pictures;
+  }
+  // The main lines; textures only for walls whose corners the camera sees with these distances.
+  EXPECT_GE(pictures, 1);
+  // The settings and callbacks of the library are left as they were found.
+  EXPECT_EQ(intermediateResults(), 0x480u);
+}
+
+TEST(ProcessRun, FailuresSayWhatWentWrong) {
+  testing::TempDir dir;
+  RunResult run = runWith({dir.file("missing.jpg"), "-o", dir.file("x.vorn")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.rfind("VORN rador error: Error when reading a file", 0), 0u) << run.err;
+  EXPECT_FALSE(fs::exists(dir.file("x.vorn")));
+
+  testing::writeFileBytes(dir.file("flat.bmp"), "");
+  run = runWith({dir.file("flat.bmp")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.rfind("VORN rador error: ", 0), 0u);
+
+  run = runWith({testing::photoPath("P1020841.jpg"), "-o", dir.file("no-folder/x.vorn")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.rfind("VORN rador error: Error when writing a file", 0), 0u) << run.err;
+}
+
+}  // namespace
+}  // namespace vorn::tools
