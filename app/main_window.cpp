@@ -85,8 +85,7 @@ constexpr int SCENE_COMMANDS[] = {IDM_EXPORT, IDM_EXPORT_GLTF, IDM_RESET_CAMERA,
 MainWindow::MainWindow(TipScene& scene)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      scene_(scene),
-      processor_([](TipScene& s, std::uint32_t flags) { return processScene(s, flags); }) {
+      scene_(scene) {
   liveWindow = this;
   setWindowIcon(applicationIcon());
   QFont font = this->font();
@@ -357,7 +356,9 @@ void MainWindow::endProcessing() {
   processing_ = false;
 }
 
-bool MainWindow::run(std::uint32_t flags) { return processor_(scene_, flags); }
+bool MainWindow::run(std::uint32_t flags) {
+  return processor_ ? processor_(scene_, flags) : processScene(scene_, flags);
+}
 
 void MainWindow::makeTexturesReady() {
   preview_->releaseTextures();

@@ -23,8 +23,8 @@ namespace vorn {
 
 class ScenePreview;
 
-// Runs the pipeline over the image list with the given flags; the main window calls it for
-// every run (tests give it another one).
+// Runs the pipeline over the image list with the given flags: processScene, unless a test gives
+// the main window another one.
 using SceneProcessor = std::function<bool(TipScene& scene, std::uint32_t flags)>;
 
 class MainWindow : public QMainWindow, private ProjectReaderHost {
@@ -78,6 +78,7 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   bool sceneShown() const { return sceneShown_; }
   bool processing() const { return processing_; }
   ScenePreview* preview() const { return preview_; }
+  // An empty processor is processScene again.
   void setSceneProcessor(SceneProcessor processor) { processor_ = std::move(processor); }
 
  protected:

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -15,9 +16,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -35,7 +38,9 @@
 #include "testing/calibrated_scene.h"
 #include "testing/gl_driver.h"
 #include "testing/image_fixtures.h"
+#include "testing/photos.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
 #include "testing/widget_driving.h"
 #include "view/editor_ids.h"
@@ -1012,6 +1017,129 @@ TEST_F(MainWindowTest, CommandLineProjectIsOpenedByItsExtensionOrItsMagic) {
   EXPECT_TRUE(isProjectFile(path("photos/none.VMP")));
   EXPECT_FALSE(isProjectFile(path("photos/a.png")));
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// ---- The real pipeline -----------------------------------------------------------------
+
+// The main window over processScene itself, on photographs of a synthetic room and a real one.
+struct MainWindowRunTest : MainWindowTest {
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    window->setSceneProcessor({});
+  }
+  // A room seen by a camera turned left and up (three finite vanishing points), as a PNG file.
+  QString writeRoom(const std::string& name) {
+    testing::SyntheticCamera camera;
+    camera.focalLength = testing::focalLengthForFov(60.0);
+    camera.rotation = testing::cameraRotation(25.0, 12.0, 0.0);
+    testing::SyntheticRoom room;
+    testing::paintTiles(room);
+    fs::create_directories(dir.path() / "photos");
+    const std::string file = (dir.path() / "photos" / name).string();
+    EXPECT_TRUE(testing::renderRoom(room, camera).saveImage(file.c_str()));
+    return QString::fromStdString(file);
+  }
+  // The full-size detection ("Normal" speed) chosen in the vanishing point options, the full
+  // processing that the question offers accepted, and the editor answered OK after `look`.
+  void processAtNormalSpeed(std::function<void(QDialog&)> look = {}) {
+    answers.dialog(true, [](QDialog& options) {
+      auto* speed = findById<QSlider>(&options, IDC_COMPUTING_SPEED);
+      ASSERT_NE(speed, nullptr);
+      QTest::keyClick(speed, Qt::Key_Home);
+    });
+    answers.editor(true, std::move(look));
+    dialogs.answer(true);
+    trigger(IDM_VANISHING_POINT_OPTIONS);
+    EXPECT_EQ(computingSpeed(), 0);
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>({FULL_RUN_QUESTION}));
+  }
+};
+
+TEST_F(MainWindowRunTest, ASyntheticRoomIsProcessedExportedSavedAndReopened) {
+  dialogs.choose(writeRoom("room.png"), 1);
+  trigger(IDM_ADD_IMAGE);
+  setIntermediateResults(SHOW_ORIGINAL);
+  QString summary;
+  const auto readSummary = [&summary](QDialog& editor) {
+    summary = findById<QLabel>(&editor, ID_VANISHING_POINTS_LABEL)->text();
+  };
+  processAtNormalSpeed(readSummary);
+  ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().back().toStdString();
+  EXPECT_EQ(summary, "3 finite vanishing points");
+  EXPECT_NEAR(scene.detectedFov, 60.0, 6.0);
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) EXPECT_NE(scene.textures[wall], nullptr);
+  EXPECT_TRUE(window->sceneShown());
+  EXPECT_TRUE(enabled(IDM_EXPORT));
+  EXPECT_EQ(progress()->value(), 100);
+  ASSERT_EQ(imageViewers().size(), 1u);  // the intermediate picture asked for
+  EXPECT_EQ(imageViewers()[0]->windowTitle(), "Image 1 : Original");
+  // From the photograph's own viewpoint the preview shows the room's tiles, not the background.
+  const QImage frame = window->preview()->grabFramebuffer();
+  EXPECT_NE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(0, 0, 102));
+
+  dialogs.messages.clear();
+  for (int id : {IDM_EXPORT, IDM_EXPORT_GLTF, IDM_SAVE_PROJECT}) {
+    dialogs.choose(path("photos/room"), 1);
+    trigger(id);
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(readFileBytes(dir.file("photos/room.vorn")).substr(0, 8), "VORNFILE");
+  EXPECT_EQ(readFileBytes(dir.file("photos/room.glb")).substr(0, 4), "glTF");
+  const TipSceneRecord processed = scene.record();
+
+  trigger(IDM_NEW_PROJECT);
+  dialogs.answer(true);
+  dialogs.choose(path("photos/room.vmp"), 1);
+  trigger(IDM_OPEN_PROJECT);
+  EXPECT_EQ(dialogs.texts(), std::vector<QString>({TEXTURES_QUESTION}));
+  EXPECT_EQ(
+      std::memcmp(processed.sceneVertices, scene.sceneVertices, sizeof processed.sceneVertices), 0);
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) EXPECT_NE(scene.textures[wall], nullptr);
+  EXPECT_TRUE(enabled(IDM_EXPORT));
+  EXPECT_TRUE(window->sceneShown());
+
+  // Edit polygons without a new detection: the editor cannot tell the vanishing points.
+  dialogs.messages.clear();
+  dialogs.answer(true);
+  answers.editor(true, readSummary);
+  trigger(IDM_EDIT_POLYGONS);
+  EXPECT_EQ(summary, "Unavailable");
+  EXPECT_EQ(dialogs.texts(), std::vector<QString>({TEXTURES_QUESTION}));
+  EXPECT_EQ(button(IDC_PROCESS)->text(), "Process");
+}
+
+TEST_F(MainWindowRunTest, APhotographGivenOnTheCommandLineIsProcessedAndShown) {
+  const QString photo = QString::fromStdString(testing::photoPath("P1040788.jpg"));
+  ASSERT_TRUE(QFileInfo::exists(photo)) << photo.toStdString();
+  window->openFiles({photo});
+  ASSERT_EQ(listed(), QStringList({"P1040788.jpg"}));
+  processAtNormalSpeed();
+  ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().back().toStdString();
+  EXPECT_TRUE(window->sceneShown());
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) EXPECT_NE(scene.textures[wall], nullptr);
+  EXPECT_TRUE(enabled(IDM_EXPORT_GLTF));
+  // The picture of the window in the user guide: VORN_SCREENSHOT=<file.png> keeps it.
+  if (const char* shot = std::getenv("VORN_SCREENSHOT")) {
+    trigger(IDM_DISPLAY_SCENE_FRAME);  // the box's edges over its textures
+    EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(shot)));
+  }
+}
+
+TEST_F(MainWindowRunTest, AFlatPictureFailsWithTheStatusMessage) {
+  const Image flat = testing::makeRgbImage(64, 48, [](auto, auto) { return 0x404040u; });
+  fs::create_directories(dir.path() / "photos");
+  ASSERT_TRUE(flat.saveImage(dir.file("photos/flat.png").c_str()));
+  window->openFiles({path("photos/flat.png")});
+  trigger(IDM_PROCESS);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].box.title, "VORN rador error");
+  EXPECT_EQ(dialogs.messages[0].box.text,
+            QString::fromLatin1(statusMessage(STATUS_INVALID_ARGUMENT)));
+  EXPECT_FALSE(window->sceneShown());
+  EXPECT_EQ(button(IDC_PROCESS)->text(), "Process");
+  EXPECT_TRUE(enabled(IDM_PROCESS));
+  EXPECT_FALSE(enabled(IDM_EXPORT));
+  EXPECT_EQ(peekStatus(), STATUS_OK);
 }
 
 // ---- Out of memory ---------------------------------------------------------------------
