@@ -37,6 +37,7 @@
 #include "scene/textures.h"
 #include "testing/calibrated_scene.h"
 #include "testing/gl_driver.h"
+#include "testing/gltf_validator.h"
 #include "testing/image_fixtures.h"
 #include "testing/photos.h"
 #include "testing/scripted_dialogs.h"
@@ -1084,7 +1085,9 @@ TEST_F(MainWindowRunTest, ASyntheticRoomIsProcessedExportedSavedAndReopened) {
   }
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(readFileBytes(dir.file("photos/room.vorn")).substr(0, 8), "VORNFILE");
-  EXPECT_EQ(readFileBytes(dir.file("photos/room.glb")).substr(0, 4), "glTF");
+  const testing::GltfValidation glb = testing::validateGltf(dir.file("photos/room.glb"));
+  EXPECT_TRUE(glb.ran) << glb.failure;
+  EXPECT_EQ(glb.errors, 0) << glb.messages;
   const TipSceneRecord processed = scene.record();
 
   trigger(IDM_NEW_PROJECT);
