@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -33,6 +36,7 @@
 #include "app/tip_options.h"
 #include "app/vanishing_point_options.h"
 #include "core/callbacks.h"
+#include "core/context.h"
 #include "core/image_list.h"
 #include "pipeline/process_scene.h"
 #include "scene/gltf_export.h"
@@ -634,6 +638,33 @@ void showOutOfMemory(const char* text, const char* title) {
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
+}
+
+int runApplication(const QStringList& files) {
+  setOutOfMemoryHook(showOutOfMemory);
+  if (!initializeLibrary()) {
+    showStatusError(nullptr);
+    return 1;
+  }
+  // The one scene of the run: empty, focal length 1.0 (the preview's near plane).
+  TipScene scene;
+  clearScene(scene);
+  installMainWindowCallbacks();
+
+  QApplication::setWindowIcon(applicationIcon());
+  QPointer<MainWindow> window = new MainWindow(scene);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  // Image viewers may stay open: the program ends with the main window.
+  QObject::connect(window, &QObject::destroyed, qApp, [] { QCoreApplication::quit(); });
+  window->show();
+  if (!files.isEmpty()) {
+    QTimer::singleShot(0, window, [window, files] { window->openFiles(files); });
+  }
+  const int code = QApplication::exec();
+  // A loop ended from elsewhere leaves the window: it goes before the scene it shows.
+  delete window.data();
+  destroyTextures(scene);
+  return code;
 }
 
 void installMainWindowCallbacks() {

@@ -74,6 +74,7 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   void updateTitle();
 
   QAction* action(int id) const;
+  const TipScene& scene() const { return scene_; }
   const QString& projectPath() const { return projectPath_; }
   bool sceneShown() const { return sceneShown_; }
   bool processing() const { return processing_; }
@@ -138,6 +139,12 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
 
 // Error box "Out of memory" over every window, for the library's out-of-memory hook.
 void showOutOfMemory(const char* text, const char* title);
+
+// The application's life, in its order: the out-of-memory box and the library started (an error
+// box and 1 when it cannot start), the scene emptied, the callbacks installed, the main window
+// shown and the files given opened in it, the message loop run until the window is gone, the
+// scene's textures destroyed. Returns the program's exit code.
+int runApplication(const QStringList& files);
 
 // Installs the pipeline's three callbacks: show image opens a viewer, progress and edit
 // polygons go to MainWindow::instance() (nothing happens, or false, while there is none).

@@ -1145,6 +1145,54 @@ TEST_F(MainWindowRunTest, AFlatPictureFailsWithTheStatusMessage) {
   EXPECT_EQ(peekStatus(), STATUS_OK);
 }
 
+// ---- The application's life -----------------------------------------------------------
+
+TEST(Application, OpensTheFilesGivenAndEndsWithItsWindow) {
+  testing::keepGlDriverLoaded();
+  ScriptedDialogs dialogs;
+  TempDir dir;
+  const QString start = QDir::currentPath();
+  const std::string photo = dir.file("hall.png");
+  ASSERT_TRUE(
+      testing::makeRgbImage(32, 24, [](auto x, auto) { return x * 8u; }).saveImage(photo.c_str()));
+  QStringList listed;
+  QString title;
+  bool ready = false;
+  int viewersBefore = -1;
+  // Once the window has opened the file: a look at it, a viewer left open, then Quit.
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    MainWindow* window = MainWindow::instance();
+    if (window == nullptr) return;
+    auto* list = findById<QListWidget>(window, IDC_IMAGE_LIST);
+    if (list->count() == 0) return;
+    look.stop();
+    for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+    title = window->windowTitle();
+    ready = window->preview()->isVisible() && window->scene().focalLength == 1.0f;
+    window->action(IDM_VIEW_IMAGE)->trigger();
+    viewersBefore = int(imageViewers().size());
+    window->action(IDM_QUIT)->trigger();
+  });
+  look.start();
+  EXPECT_EQ(runApplication({QString::fromStdString(photo)}), 0);
+  EXPECT_EQ(listed, QStringList({"hall.png"}));
+  EXPECT_EQ(title, "VORN rador");
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(viewersBefore, 1);
+  // The window is gone, and the viewer it left with it.
+  EXPECT_EQ(MainWindow::instance(), nullptr);
+  EXPECT_TRUE(imageViewers().empty());
+  EXPECT_TRUE(dialogs.messages.empty());
+  imageList().clear();
+  setShowImageCallback({});
+  setProgressCallback({});
+  setEditPolygonsCallback({});
+  setOutOfMemoryHook(nullptr);
+  QDir::setCurrent(start);
+}
+
 // ---- Out of memory ---------------------------------------------------------------------
 
 TEST(OutOfMemoryBox, IsAnErrorBoxAboveEveryWindow) {
