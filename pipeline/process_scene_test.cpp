@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -311,6 +312,25 @@ TEST_F(ProcessScene, VeryFastShowsTheReducedPhotographWithItsZoom) {
   EXPECT_NE(shown[6].caption.find("threshold : 0.20 - Zoom 25%"), std::string::npos);
   EXPECT_EQ(shown[6].width, 160u);
   EXPECT_NE(shown[8].caption.find(" - Zoom 25%"), std::string::npos);
+}
+
+TEST_F(ProcessScene, AZeroHighPassMaximumShowsABlackPictureBeforeTheRunStops) {
+  addImage(roomPhotograph(turnedCamera(160, 120)));
+  setAngleResolution(2);  // two theta rows: both are borders of the filter
+  setIntermediateResults(SHOW_HIGH_PASS);
+  std::vector<std::uint8_t> pixels;
+  std::string caption;
+  setShowImageCallback([&](const Image& image, const char* text) {
+    caption = text;
+    pixels.assign(image.pixels.get(), image.pixels.get() + image.pixelBytes());
+    return true;
+  });
+  TipScene scene;
+  EXPECT_FALSE(processScene(scene, PROCESS_DETECT));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);  // no main line without a maximum
+  EXPECT_EQ(caption, "Image 1 : High-pass filter of the polar Hough transform, max : 0");
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(*std::max_element(pixels.begin(), pixels.end()), 0);
 }
 
 TEST_F(ProcessScene, FreiChenGradientsAreShownAsTwoPictures) {
