@@ -145,6 +145,38 @@ TEST_F(ProcessScene, RecoversTheCameraOfASyntheticRoomAndItsTextures) {
   }
 }
 
+TEST_F(ProcessScene, RecoversCamerasWithOneAndTwoFinitePoints) {
+  struct Case {
+    double pan, tilt, fov;
+    int finite;
+  };
+  // One finite point: the field of view comes from the setting (48 degrees), so the camera has
+  // that one. Two: the vertical stays infinite.
+  for (const Case c : {Case{0.0, 0.0, 48.0, 1}, Case{30.0, 0.0, 55.0, 2}}) {
+    SCOPED_TRACE(c.finite);
+    imageList().clear();
+    SyntheticCamera camera;
+    camera.focalLength = testing::focalLengthForFov(c.fov);
+    camera.rotation = testing::cameraRotation(c.pan, c.tilt, 0.0);
+    SyntheticRoom room;
+    testing::paintTiles(room);
+    addImage(testing::renderRoom(room, camera));
+    setComputingSpeed(0);
+    int finiteSeen = -1;
+    setEditPolygonsCallback([&](TipScene& scene, Image&, int finite, int) {
+      finiteSeen = finite;
+      buildBox(scene);
+      return true;
+    });
+    TipScene scene;
+    ASSERT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS))
+        << statusMessage(takeStatus());
+    EXPECT_EQ(finiteSeen, c.finite);
+    EXPECT_NEAR(scene.detectedFov, c.fov, 6.0);
+    EXPECT_LT(testing::rotationErrorDegrees(scene.rotation, camera), 4.0);
+  }
+}
+
 TEST_F(ProcessScene, TexturesAloneKeepTheCalibrationAndRebuildTheTextures) {
   const SyntheticCamera camera = turnedCamera(320, 240);
   SyntheticRoom room;
