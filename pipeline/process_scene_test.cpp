@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -141,6 +142,38 @@ TEST_F(ProcessScene, RecoversTheCameraOfASyntheticRoomAndItsTextures) {
   EXPECT_LT(testing::rotationErrorDegrees(scene.rotation, camera), 4.0);
   for (int wall = 0; wall < POLYGON_COUNT; ++wall) {
     EXPECT_NE(scene.textures[wall], nullptr) << wall;
+  }
+}
+
+TEST_F(ProcessScene, RecoversCamerasWithOneAndTwoFinitePoints) {
+  struct Case {
+    double pan, tilt, fov;
+    int finite;
+  };
+  // One finite point: the field of view comes from the setting (48 degrees), so the camera has
+  // that one. Two: the vertical stays infinite.
+  for (const Case c : {Case{0.0, 0.0, 48.0, 1}, Case{30.0, 0.0, 55.0, 2}}) {
+    SCOPED_TRACE(c.finite);
+    imageList().clear();
+    SyntheticCamera camera;
+    camera.focalLength = testing::focalLengthForFov(c.fov);
+    camera.rotation = testing::cameraRotation(c.pan, c.tilt, 0.0);
+    SyntheticRoom room;
+    testing::paintTiles(room);
+    addImage(testing::renderRoom(room, camera));
+    setComputingSpeed(0);
+    int finiteSeen = -1;
+    setEditPolygonsCallback([&](TipScene& scene, Image&, int finite, int) {
+      finiteSeen = finite;
+      buildBox(scene);
+      return true;
+    });
+    TipScene scene;
+    ASSERT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS))
+        << statusMessage(takeStatus());
+    EXPECT_EQ(finiteSeen, c.finite);
+    EXPECT_NEAR(scene.detectedFov, c.fov, 6.0);
+    EXPECT_LT(testing::rotationErrorDegrees(scene.rotation, camera), 4.0);
   }
 }
 
@@ -311,6 +344,25 @@ TEST_F(ProcessScene, VeryFastShowsTheReducedPhotographWithItsZoom) {
   EXPECT_NE(shown[6].caption.find("threshold : 0.20 - Zoom 25%"), std::string::npos);
   EXPECT_EQ(shown[6].width, 160u);
   EXPECT_NE(shown[8].caption.find(" - Zoom 25%"), std::string::npos);
+}
+
+TEST_F(ProcessScene, AZeroHighPassMaximumShowsABlackPictureBeforeTheRunStops) {
+  addImage(roomPhotograph(turnedCamera(160, 120)));
+  setAngleResolution(2);  // two theta rows: both are borders of the filter
+  setIntermediateResults(SHOW_HIGH_PASS);
+  std::vector<std::uint8_t> pixels;
+  std::string caption;
+  setShowImageCallback([&](const Image& image, const char* text) {
+    caption = text;
+    pixels.assign(image.pixels.get(), image.pixels.get() + image.pixelBytes());
+    return true;
+  });
+  TipScene scene;
+  EXPECT_FALSE(processScene(scene, PROCESS_DETECT));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);  // no main line without a maximum
+  EXPECT_EQ(caption, "Image 1 : High-pass filter of the polar Hough transform, max : 0");
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(*std::max_element(pixels.begin(), pixels.end()), 0);
 }
 
 TEST_F(ProcessScene, FreiChenGradientsAreShownAsTwoPictures) {

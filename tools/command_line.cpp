@@ -191,6 +191,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
       commandLine.json = true;
     } else if (argument == "-o" || argument == "--output") {
       if (!takeValue(commandLine.output)) return false;
+    } else if (argument == "--gltf") {
+      if (!takeValue(commandLine.gltf)) return false;
     } else if (argument == "--set") {
       if (!takeValue(value)) return false;
       const std::size_t equals = value.find('=');
@@ -236,13 +238,14 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
 
 std::string usageText() {
   std::string text =
-      "Usage: vorn-rador-process [options] IMAGE... [-o SCENE.vorn]\n"
+      "Usage: vorn-rador-process [options] IMAGE... [-o SCENE.vorn] [--gltf SCENE.glb]\n"
       "\n"
       "Finds the vanishing points and the camera of each photograph, builds the box of five\n"
       "rectangles and its textures, and writes the scene file of the last image.\n"
       "\n"
       "Options:\n"
       "  -o, --output FILE        write the scene file (.vorn); without it no file is written\n"
+      "  --gltf FILE              also write the scene as binary glTF (.glb)\n"
       "  --distances B,L,R,F,C    box distances: background, left wall, right wall, floor,\n"
       "                           ceiling (default 100,20,20,20,20)\n"
       "  --set NAME=VALUE         change a processing setting (see below)\n"

@@ -15,6 +15,7 @@ namespace vorn::tools {
 struct CommandLine {
   std::vector<std::string> images;
   std::string output;                        // -o: the scene file; empty: none written
+  std::string gltf;                          // --gltf: the glTF binary file; empty: none
   std::optional<std::array<float, 5>> distances;  // background, left, right, floor, ceiling
   Settings settings;                         // the defaults with every --set applied
   std::uint32_t show = 0;                    // intermediate pictures to save

@@ -14,11 +14,12 @@ TEST(CommandLine, ImagesOutputAndOptions) {
   std::string error;
   ASSERT_TRUE(parse({"a.jpg", "--set", "computingSpeed=0", "b.png", "-o", "out.vorn", "--json",
                      "--distances", "120,10,11.5,12,13", "--show", "main_lines,textures",
-                     "--intermediate", "pics"},
+                     "--intermediate", "pics", "--gltf", "out.glb"},
                     line, error))
       << error;
   EXPECT_EQ(line.images, (std::vector<std::string>{"a.jpg", "b.png"}));
   EXPECT_EQ(line.output, "out.vorn");
+  EXPECT_EQ(line.gltf, "out.glb");
   EXPECT_TRUE(line.json);
   EXPECT_EQ(line.settings.computingSpeed, 0);
   EXPECT_EQ(line.settings.highLevel, 20.0f);
@@ -71,6 +72,7 @@ TEST(CommandLine, MistakesAreReported) {
   const std::vector<std::vector<std::string>> mistakes = {
       {},
       {"-o"},
+      {"photo.jpg", "--gltf"},
       {"photo.jpg", "--frobnicate"},
       {"photo.jpg", "--show", "main_lines"},
       {"photo.jpg", "--show", "nothing", "--intermediate", "d"},

@@ -10,6 +10,7 @@
 #include "core/image_list.h"
 #include "pipeline/process_scene.h"
 #include "scene/box.h"
+#include "scene/gltf_export.h"
 #include "scene/scene_file.h"
 
 namespace vorn::tools {
@@ -138,6 +139,10 @@ int runProcess(const CommandLine& commandLine, std::ostream& out, std::ostream& 
   }
   if (!commandLine.output.empty() && !writeSceneFile(commandLine.output.c_str(), scene)) {
     printError(err, takeStatus(), commandLine.output);
+    return 1;
+  }
+  if (!commandLine.gltf.empty() && !writeGltf(commandLine.gltf.c_str(), scene)) {
+    printError(err, takeStatus(), commandLine.gltf);
     return 1;
   }
   if (commandLine.json) printJson(out, scene, report);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/settings.h"
+#include "testing/gltf_reader.h"
 #include "testing/photos.h"
 #include "testing/scene_file_reader.h"
 #include "testing/temp_dir.h"
@@ -32,7 +33,9 @@ RunResult runWith(const std::vector<std::string>& arguments) {
 TEST(ProcessRun, PhotographToSceneFileAndJson) {
   testing::TempDir dir;
   const std::string scene = dir.file("hall.vorn");
-  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "-o", scene, "--json",
+  const std::string glb = dir.file("hall.glb");
+  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "-o", scene, "--gltf", glb,
+                                 "--json",
                            "--distances", "80,15,15,12,12", "--show", "main_lines,textures",
                            "--intermediate", dir.file("pictures")});
   ASSERT_EQ(run.code, 0) << run.err;
@@ -47,6 +50,9 @@ TEST(ProcessRun, PhotographToSceneFileAndJson) {
   ASSERT_TRUE(testing::readSceneFile(scene, contents, error)) << error;
   EXPECT_EQ(contents.width, 640u);
   EXPECT_EQ(contents.distances[0], 80.0f);
+
+  testing::GlbFile glbFile;
+  ASSERT_TRUE(testing::readGlb(glb, glbFile, error)) << error;
 
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(dir.file("pictures"))) {
