@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/dialogs.h"
 #include "app/icons.h"
 #include "app/ids.h"
 
@@ -46,6 +47,6 @@ std::unique_ptr<QDialog> makeAboutBox(AboutBox which, QWidget* owner) {
   return box;
 }
 
-void showAboutBox(AboutBox which, QWidget* owner) { makeAboutBox(which, owner)->exec(); }
+void showAboutBox(AboutBox which, QWidget* owner) { execOverOwner(*makeAboutBox(which, owner)); }
 
 }  // namespace vorn

@@ -73,10 +73,16 @@ QString qtNameFilter(const FileFilter& filter) {
          QLatin1Char(')');
 }
 
+int execOverOwner(QDialog& dialog) {
+  dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal
+                                                            : Qt::ApplicationModal);
+  return dialog.exec();
+}
+
 bool QtDialogs::showMessageBox(QWidget* owner, const MessageBoxRequest& box) {
   QMessageBox message(qtIcon(box.icon), box.title, box.text,
                       box.yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
-  return message.exec() == QMessageBox::Yes;
+  return execOverOwner(message) == QMessageBox::Yes;
 }
 
 FileChoice QtDialogs::runFileChooser(QWidget* owner, const FileChooserRequest& request) {
@@ -98,7 +104,7 @@ FileChoice QtDialogs::runFileChooser(QWidget* owner, const FileChooserRequest& r
   if (!request.initialName.isEmpty()) chooser.selectFile(request.initialName);
 
   FileChoice choice;
-  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return choice;
+  if (execOverOwner(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return choice;
   choice.accepted = true;
   choice.path = QFileInfo(chooser.selectedFiles().first()).absoluteFilePath();
   // With the details hidden Qt names the selected filter by its label alone.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace vorn {
@@ -58,6 +59,10 @@ class Dialogs {
 Dialogs& dialogs();
 // Installs a replacement that the caller keeps alive; nullptr returns to Qt's.
 void setDialogs(Dialogs* replacement);
+
+// Runs a dialog modal to its owner's window only (application-modal without an owner), so the
+// image viewers, windows of their own, stay usable while it waits. Returns exec()'s result.
+int execOverOwner(QDialog& dialog);
 
 // Error box: title "VORN rador error", error icon, OK.
 void showError(QWidget* owner, const QString& text);

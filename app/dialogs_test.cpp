@@ -46,6 +46,27 @@ TEST(Dialogs, ErrorBoxHasItsTitleIconAndOkButton) {
   EXPECT_EQ(seen.buttons, QMessageBox::Ok);
 }
 
+TEST(Dialogs, BoxesBlockOnlyTheirOwnersWindow) {
+  // An image viewer is a window of its own: a box over the main window must leave it usable.
+  QWidget owner;
+  QWidget viewer;
+  owner.show();
+  viewer.show();
+  Qt::WindowModality withOwner = Qt::NonModal, withoutOwner = Qt::NonModal;
+  whenModalOpens([&](QWidget* modal) {
+    withOwner = modal->windowModality();
+    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+  });
+  showError(&owner, QStringLiteral("Something failed."));
+  whenModalOpens([&](QWidget* modal) {
+    withoutOwner = modal->windowModality();
+    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+  });
+  showError(nullptr, QStringLiteral("Something failed."));
+  EXPECT_EQ(withOwner, Qt::WindowModal);
+  EXPECT_EQ(withoutOwner, Qt::ApplicationModal);
+}
+
 TEST(Dialogs, QuestionIsAnsweredYesOrNo) {
   for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
     SeenBox seen;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialog_parts.h"
+#include "app/dialogs.h"
 #include "app/ids.h"
 #include "core/settings.h"
 
@@ -95,7 +96,7 @@ void IntermediateResultsDialog::accept() {
 
 int showIntermediateResultsOptions(QWidget* owner) {
   IntermediateResultsDialog dialog(owner);
-  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+  return execOverOwner(dialog) == QDialog::Accepted ? 1 : 0;
 }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialog_parts.h"
+#include "app/dialogs.h"
 #include "app/ids.h"
 #include "app/number_text.h"
 #include "core/settings.h"
@@ -82,7 +83,7 @@ void TipOptionsDialog::accept() {
 
 int showTipOptions(QWidget* owner) {
   TipOptionsDialog dialog(owner);
-  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+  return execOverOwner(dialog) == QDialog::Accepted ? 1 : 0;
 }
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/dialog_parts.h"
+#include "app/dialogs.h"
 #include "app/ids.h"
 #include "app/number_text.h"
 #include "core/settings.h"
@@ -353,7 +354,7 @@ void VanishingPointOptionsDialog::accept() {
 
 int showVanishingPointOptions(QWidget* owner) {
   VanishingPointOptionsDialog dialog(owner);
-  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+  return execOverOwner(dialog) == QDialog::Accepted ? 1 : 0;
 }
 
 }  // namespace vorn

@@ -182,6 +182,8 @@ EditPolygonsResult editPolygons(TipScene& scene, Image& image, int /*finiteCount
   TipSceneRecord edited{};
   {
     PolygonsEditor editor(scene.record(), image, infiniteCount, owner);
+    // Modal to the owner's window only: the image viewers stay usable meanwhile.
+    if (owner != nullptr) editor.setWindowModality(Qt::WindowModal);
     code = editor.exec();
     edited = editor.workingCopy();
   }
