@@ -5,6 +5,7 @@
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "core/status.h"
@@ -39,12 +40,125 @@ static_assert(double(weightUnits(0.587f)) == double(0.587f) * (1u << WEIGHT_SHIF
 static_assert(double(weightUnits(0.114f)) == double(0.114f) * (1u << WEIGHT_SHIFT));
 
 template <int Channels>
-void grayPixels(std::uint8_t* gray, const std::uint8_t* pixels, std::size_t count) {
+void grayPixelsScalar(std::uint8_t* gray, const std::uint8_t* pixels, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i, pixels += Channels) {
     const std::uint64_t sum =
         grayTables.red[pixels[0]] + grayTables.green[pixels[1]] + grayTables.blue[pixels[2]];
     gray[i] = static_cast<std::uint8_t>(sum >> WEIGHT_SHIFT);
   }
+}
+
+#if defined(__SSE2__)
+// Sixteen pixels at a time on processors with SSSE3 (chosen at run time). Each weight W (in
+// units of 2^-27) splits into W = Wh 2^12 + Wl with Wh < 2^15 and Wl < 2^12, so the exact sum
+// S = high 2^12 + low with high = sum of value x Wh and low = sum of value x Wl, both well
+// inside 32 bits, and floor(S / 2^27) = (high + (low >> 12)) >> 15 exactly: the same bytes as
+// the tables.
+constexpr int SPLIT_SHIFT = 12;
+
+constexpr std::int16_t highPart(float weight) {
+  return static_cast<std::int16_t>(weightUnits(weight) >> SPLIT_SHIFT);
+}
+constexpr std::int16_t lowPart(float weight) {
+  return static_cast<std::int16_t>(weightUnits(weight) & ((1u << SPLIT_SHIFT) - 1));
+}
+
+// Shuffle control taking channel `channel` of the pixels held in source register `reg`
+// into the output lanes of those pixels; other lanes become zero.
+template <int Channels>
+__m128i channelMask(int reg, int channel) {
+  alignas(16) std::int8_t mask[16];
+  for (int lane = 0; lane < 16; ++lane) {
+    const int index = lane * Channels + channel;
+    mask[lane] = index / 16 == reg ? std::int8_t(index % 16) : std::int8_t(-128);
+  }
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+}
+
+// The shuffle controls of every (register, channel), made once.
+template <int Channels>
+struct ChannelMasks {
+  __m128i mask[Channels][3];
+  ChannelMasks() {
+    for (int reg = 0; reg < Channels; ++reg) {
+      for (int channel = 0; channel < 3; ++channel) {
+        mask[reg][channel] = channelMask<Channels>(reg, channel);
+      }
+    }
+  }
+};
+
+template <int Channels>
+__attribute__((target("ssse3"))) inline __m128i gatherChannel(const __m128i* source,
+                                                              const ChannelMasks<Channels>& masks,
+                                                              int channel) {
+  __m128i out = _mm_shuffle_epi8(source[0], masks.mask[0][channel]);
+  for (int reg = 1; reg < Channels; ++reg) {
+    out = _mm_or_si128(out, _mm_shuffle_epi8(source[reg], masks.mask[reg][channel]));
+  }
+  return out;
+}
+
+// Gray of four pixels whose channels stand as 16-bit values in the low or high halves.
+__attribute__((target("ssse3"))) inline __m128i grayOfFour(__m128i red, __m128i green, __m128i blue) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i redGreen = _mm_unpacklo_epi16(red, green);
+  const __m128i blueZero = _mm_unpacklo_epi16(blue, zero);
+  const __m128i highRG = _mm_set1_epi32(std::int32_t(std::uint16_t(highPart(0.299f))) |
+                                        std::int32_t(std::uint32_t(highPart(0.587f)) << 16));
+  const __m128i lowRG = _mm_set1_epi32(std::int32_t(std::uint16_t(lowPart(0.299f))) |
+                                       std::int32_t(std::uint32_t(lowPart(0.587f)) << 16));
+  const __m128i highB = _mm_set1_epi32(highPart(0.114f));
+  const __m128i lowB = _mm_set1_epi32(lowPart(0.114f));
+  const __m128i high =
+      _mm_add_epi32(_mm_madd_epi16(redGreen, highRG), _mm_madd_epi16(blueZero, highB));
+  const __m128i low =
+      _mm_add_epi32(_mm_madd_epi16(redGreen, lowRG), _mm_madd_epi16(blueZero, lowB));
+  return _mm_srli_epi32(_mm_add_epi32(high, _mm_srli_epi32(low, SPLIT_SHIFT)),
+                        WEIGHT_SHIFT - SPLIT_SHIFT);
+}
+
+template <int Channels>
+__attribute__((target("ssse3"))) std::size_t grayPixelsVector(std::uint8_t* gray,
+                                                               const std::uint8_t* pixels,
+                                                               std::size_t count) {
+  static_assert(highPart(0.587f) > 0 && highPart(0.587f) < (1 << 15));
+  const __m128i zero = _mm_setzero_si128();
+  static const ChannelMasks<Channels> masks;
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16, pixels += 16 * Channels) {
+    __m128i source[Channels];
+    for (int reg = 0; reg < Channels; ++reg) {
+      source[reg] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * reg));
+    }
+    const __m128i red = gatherChannel<Channels>(source, masks, 0);
+    const __m128i green = gatherChannel<Channels>(source, masks, 1);
+    const __m128i blue = gatherChannel<Channels>(source, masks, 2);
+    __m128i quarters[4];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i r = half ? _mm_unpackhi_epi8(red, zero) : _mm_unpacklo_epi8(red, zero);
+      const __m128i g = half ? _mm_unpackhi_epi8(green, zero) : _mm_unpacklo_epi8(green, zero);
+      const __m128i b = half ? _mm_unpackhi_epi8(blue, zero) : _mm_unpacklo_epi8(blue, zero);
+      quarters[2 * half] = grayOfFour(r, g, b);
+      quarters[2 * half + 1] = grayOfFour(_mm_srli_si128(r, 8), _mm_srli_si128(g, 8),
+                                          _mm_srli_si128(b, 8));
+    }
+    const __m128i words = _mm_packs_epi32(quarters[0], quarters[1]);
+    const __m128i words2 = _mm_packs_epi32(quarters[2], quarters[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(gray + i), _mm_packus_epi16(words, words2));
+  }
+  return i;
+}
+#endif
+
+template <int Channels>
+void grayPixels(std::uint8_t* gray, const std::uint8_t* pixels, std::size_t count) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) done = grayPixelsVector<Channels>(gray, pixels, count);
+#endif
+  grayPixelsScalar<Channels>(gray + done, pixels + done * Channels, count - done);
 }
 
 // Output pixels [from, count) of one row pair of a gray image: the 2 x 2 block sums >> 2.

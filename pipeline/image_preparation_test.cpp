@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/status.h"
@@ -44,6 +45,15 @@ TEST(ConvertToGray, MatchesTheFloatingPointFormulaOnEveryLevel) {
                             0.587f * (long double)rgb[3 * i + 1];
     ASSERT_EQ(gray[i], std::uint8_t(sum)) << i;
   }
+  // The same colours with an alpha byte, and a count that leaves a tail of single pixels.
+  const std::size_t count = gray.size() - 7;
+  std::vector<std::uint8_t> rgba;
+  for (std::size_t i = 0; i < count; ++i) {
+    rgba.insert(rgba.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], std::uint8_t(i)});
+  }
+  std::vector<std::uint8_t> grayFromRgba(count);
+  ASSERT_TRUE(convertToGray(grayFromRgba.data(), rgba.data(), std::uint32_t(count), 1, 32));
+  EXPECT_TRUE(std::equal(grayFromRgba.begin(), grayFromRgba.end(), gray.begin()));
 }
 
 TEST(ConvertToGray, RefusesOtherDepths) {
