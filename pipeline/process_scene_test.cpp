@@ -114,45 +114,16 @@ TEST_F(ProcessScene, ProgressCountsEveryStageOfEveryImage) {
   EXPECT_EQ(reports.back(), 100.0f);
 }
 
-TEST_F(ProcessScene, RecoversTheCameraOfASyntheticRoomAndItsTextures) {
-  const SyntheticCamera camera = turnedCamera(640, 480);
-  SyntheticRoom room;
-  testing::paintTiles(room);
-  addImage(testing::renderRoom(room, camera));
-  setComputingSpeed(0);
-  int finiteSeen = -1;
-  setEditPolygonsCallback([&](TipScene& scene, Image&, int finite, int) {
-    finiteSeen = finite;
-    buildBox(scene);
-    return true;
-  });
-
-  TipScene scene;
-  DetectionReport report;
-  ASSERT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES,
-                           &report))
-      << statusMessage(takeStatus());
-  EXPECT_EQ(finiteSeen, 3);
-  EXPECT_EQ(scene.imageWidth, 640);
-  EXPECT_EQ(scene.imageHeight, 480);
-  // The vanishing points are peaks of a 800 x 600 hemisphere of main lines found in 2-pixel
-  // rho cells: a few degrees of direction error is the resolution of the chain, and the focal
-  // length of three finite points is sensitive to it.
-  EXPECT_NEAR(scene.detectedFov, camera.fieldOfViewDegrees(), 6.0);
-  EXPECT_LT(testing::rotationErrorDegrees(scene.rotation, camera), 4.0);
-  for (int wall = 0; wall < POLYGON_COUNT; ++wall) {
-    EXPECT_NE(scene.textures[wall], nullptr) << wall;
-  }
-}
-
-TEST_F(ProcessScene, RecoversCamerasWithOneAndTwoFinitePoints) {
+TEST_F(ProcessScene, RecoversTheCamerasOfSyntheticRooms) {
   struct Case {
     double pan, tilt, fov;
     int finite;
   };
-  // One finite point: the field of view comes from the setting (48 degrees), so the camera has
-  // that one. Two: the vertical stays infinite.
-  for (const Case c : {Case{0.0, 0.0, 48.0, 1}, Case{30.0, 0.0, 55.0, 2}}) {
+  // Turned left and up: three finite points. Turned left only: the vertical stays infinite.
+  // Looking straight at the background: one finite point, and the field of view comes from
+  // the setting (48 degrees), so the camera has that one.
+  for (const Case c : {Case{25.0, 12.0, 60.0, 3}, Case{30.0, 0.0, 55.0, 2},
+                       Case{0.0, 0.0, 48.0, 1}}) {
     SCOPED_TRACE(c.finite);
     imageList().clear();
     SyntheticCamera camera;
@@ -168,12 +139,26 @@ TEST_F(ProcessScene, RecoversCamerasWithOneAndTwoFinitePoints) {
       buildBox(scene);
       return true;
     });
+
     TipScene scene;
-    ASSERT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS))
+    DetectionReport report;
+    ASSERT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES,
+                             &report))
         << statusMessage(takeStatus());
     EXPECT_EQ(finiteSeen, c.finite);
+    EXPECT_EQ(scene.imageWidth, 640);
+    EXPECT_EQ(scene.imageHeight, 480);
+    EXPECT_EQ(report.workingWidth, 640u);
+    // The vanishing points are peaks of a 800 x 600 hemisphere of main lines found in 2-pixel
+    // rho cells: a few degrees of direction error is the resolution of the chain, and the
+    // focal length of three finite points is sensitive to it.
     EXPECT_NEAR(scene.detectedFov, c.fov, 6.0);
     EXPECT_LT(testing::rotationErrorDegrees(scene.rotation, camera), 4.0);
+    if (c.finite == 3) {
+      for (int wall = 0; wall < POLYGON_COUNT; ++wall) {
+        EXPECT_NE(scene.textures[wall], nullptr) << wall;
+      }
+    }
   }
 }
 
