@@ -22,15 +22,11 @@ struct Line {
   double px, py, dx, dy;
 };
 
-// Sums of the supporting pixels of one sample or of a set of samples, relative to an origin
-// near the line (for a well-conditioned refit).
+// Sums of supporting pixels, relative to a point of the line (for a well-conditioned refit).
 struct PixelSums {
   double n = 0, x = 0, y = 0, xx = 0, xy = 0, yy = 0;
   void add(double px, double py) {
     n += 1, x += px, y += py, xx += px * px, xy += px * py, yy += py * py;
-  }
-  void add(const PixelSums& o) {
-    n += o.n, x += o.x, y += o.y, xx += o.xx, xy += o.xy, yy += o.yy;
   }
 };
 
@@ -61,7 +57,22 @@ bool chord(const Line& line, double lastX, double lastY, double& t0, double& t1)
 class Sampler {
  public:
   explicit Sampler(const SupportPicture& picture)
-      : picture_(picture), minCosine_(std::cos(refined::GRADIENT_ANGLE_DEGREES * DEGREE)) {}
+      : picture_(picture),
+        lastX_(std::int32_t(picture.width) - 2),
+        lastY_(std::int32_t(picture.height) - 2),
+        minCosine2_(std::pow(std::cos(refined::GRADIENT_ANGLE_DEGREES * DEGREE), 2)),
+        wordsPerRow_((std::size_t(picture.width) + 63) / 64),
+        edgeBits_(wordsPerRow_ * picture.height, 0) {
+    // The edge map as bits: the lines visit it in every direction, and a map eight times
+    // smaller stays in the cache.
+    for (std::size_t y = 0; y < picture.height; ++y) {
+      const std::uint8_t* row = picture.edges + y * picture.width;
+      std::uint64_t* bits = edgeBits_.data() + y * wordsPerRow_;
+      for (std::size_t x = 0; x < picture.width; ++x) {
+        bits[x >> 6] |= std::uint64_t(row[x] != 0) << (x & 63);
+      }
+    }
+  }
 
   // Measures the support of `line`; false when its chord misses the picture.
   bool measure(const Line& line, Pass& pass) {
@@ -71,33 +82,59 @@ class Sampler {
       return false;
     }
     const std::size_t samples = std::size_t(std::floor(t1 - t0)) + 1;
-    supported_.assign(samples, 0);
-    sums_.assign(samples, PixelSums{});
+    constexpr int REACH = refined::NORMAL_REACH, PER_SAMPLE = 2 * REACH + 1;
+    supported_.resize(samples);
+    pixels_.resize(samples * PER_SAMPLE);
     const double nx = -line.dy, ny = line.dx;
-    for (std::size_t k = 0; k < samples; ++k) {
-      const double t = t0 + double(k);
-      const double sx = line.px + t * line.dx, sy = line.py + t * line.dy;
-      long previousX = std::numeric_limits<long>::min(), previousY = previousX;
-      for (int o = -refined::NORMAL_REACH; o <= refined::NORMAL_REACH; ++o) {
-        const long x = std::lround(sx + o * nx), y = std::lround(sy + o * ny);
-        if (x == previousX && y == previousY) continue;
-        previousX = x, previousY = y;
-        if (!supports(x, y, nx, ny)) continue;
-        supported_[k] = 1;
-        sums_[k].add(double(x) - line.px, double(y) - line.py);
-      }
+    // The pixels across the line walk along it in fixed point (32 fraction bits): pixel
+    // floor(position + 0.5) of each offset, one step of the direction per sample.
+    constexpr double ONE = 4294967296.0;
+    const std::int64_t stepX = std::int64_t(line.dx * ONE), stepY = std::int64_t(line.dy * ONE);
+    std::int64_t fixedX[PER_SAMPLE], fixedY[PER_SAMPLE];
+    for (int o = -REACH; o <= REACH; ++o) {
+      fixedX[o + REACH] = std::int64_t(std::floor((line.px + t0 * line.dx + o * nx + 0.5) * ONE));
+      fixedY[o + REACH] = std::int64_t(std::floor((line.py + t0 * line.dy + o * ny + 0.5) * ONE));
     }
-    collectRuns(t0, pass);
+    const std::uint32_t interiorX = std::uint32_t(lastX_), interiorY = std::uint32_t(lastY_);
+    for (std::size_t k = 0; k < samples; ++k) {
+      // x = -1 marks a pixel outside the interior.
+      std::int32_t acrossX[PER_SAMPLE], acrossY[PER_SAMPLE];
+      std::uint8_t anyEdge = 0;
+      for (int i = 0; i < PER_SAMPLE; ++i) {
+        const std::int32_t x = std::int32_t(fixedX[i] >> 32), y = std::int32_t(fixedY[i] >> 32);
+        fixedX[i] += stepX, fixedY[i] += stepY;
+        const bool inside = std::uint32_t(x - 1) < interiorX && std::uint32_t(y - 1) < interiorY;
+        acrossX[i] = inside ? x : -1;
+        acrossY[i] = y;
+        anyEdge |= inside ? isEdge(x, y) : 0;
+      }
+      supported_[k] = 0;
+      if (anyEdge == 0) continue;  // the common case off the edges, without a branch per pixel
+      std::uint8_t found = 0;
+      for (int i = 0; i < PER_SAMPLE; ++i) {
+        const std::int32_t x = acrossX[i], y = acrossY[i];
+        if (x < 0 || (i > 0 && x == acrossX[i - 1] && y == acrossY[i - 1])) continue;
+        if (!supports(x, y, nx, ny)) continue;
+        pixels_[k * PER_SAMPLE + found] = {x, y};
+        ++found;
+      }
+      supported_[k] = found;
+    }
+    collectRuns(line, t0, pass);
     return true;
   }
 
  private:
-  // An edge pixel whose gradient lies within the angle of the normal (nx, ny).
-  bool supports(long x, long y, double nx, double ny) const {
-    const long w = long(picture_.width), h = long(picture_.height);
-    if (x < 1 || y < 1 || x > w - 2 || y > h - 2) return false;
+  std::uint8_t isEdge(std::int32_t x, std::int32_t y) const {
+    const std::uint64_t word = edgeBits_[std::size_t(y) * wordsPerRow_ + std::size_t(x >> 6)];
+    return std::uint8_t((word >> (x & 63)) & 1u);
+  }
+
+  // An edge pixel (an interior one) whose gradient lies within the angle of the normal
+  // (nx, ny).
+  bool supports(std::int32_t x, std::int32_t y, double nx, double ny) const {
+    if (!isEdge(x, y)) return false;
     const std::size_t at = std::size_t(y) * picture_.width + std::size_t(x);
-    if (picture_.edges[at] == 0) return false;
     const std::uint8_t* g = picture_.gray;
     const std::size_t up = at - picture_.width, down = at + picture_.width;
     const float tl = g[up - 1], t = g[up], tr = g[up + 1];
@@ -107,14 +144,16 @@ class Sampler {
     const float gy = FREI_CHEN_CORNER * (bl + br - tl - tr) + FREI_CHEN_EDGE * (b - t);
     // (-X, Y) is the gradient with x to the right and y down.
     const double ux = -double(gx), uy = double(gy);
-    const double magnitude = std::sqrt(ux * ux + uy * uy);
-    if (magnitude == 0.0) return false;
-    return std::fabs(ux * nx + uy * ny) >= minCosine_ * magnitude;
+    const double along = ux * nx + uy * ny;
+    const double magnitude2 = ux * ux + uy * uy;
+    return magnitude2 > 0.0 && along * along >= minCosine2_ * magnitude2;
   }
 
-  // The runs of supported samples; those long and dense enough make the pass's support.
-  void collectRuns(double t0, Pass& pass) const {
+  // The runs of supported samples; those long and dense enough make the pass's support, and
+  // their pixels the pass's sums (relative to the line's point).
+  void collectRuns(const Line& line, double t0, Pass& pass) const {
     const std::size_t samples = supported_.size();
+    constexpr std::size_t PER_SAMPLE = 2 * refined::NORMAL_REACH + 1;
     bool any = false;
     std::size_t start = 0, last = 0, count = 0;
     const auto close = [&] {
@@ -123,7 +162,12 @@ class Sampler {
           double(count) < refined::MIN_DENSITY * double(length)) {
         return;
       }
-      for (std::size_t k = start; k <= last; ++k) pass.pixels.add(sums_[k]);
+      for (std::size_t k = start; k <= last; ++k) {
+        for (std::size_t i = 0; i < supported_[k]; ++i) {
+          const Pixel& p = pixels_[k * PER_SAMPLE + i];
+          pass.pixels.add(double(p.x) - line.px, double(p.y) - line.py);
+        }
+      }
       if (pass.support == 0) pass.first = t0 + double(start);
       pass.last = t0 + double(last);
       pass.support += std::uint32_t(count);
@@ -142,9 +186,15 @@ class Sampler {
   }
 
   const SupportPicture& picture_;
-  const double minCosine_;
-  std::vector<std::uint8_t> supported_;
-  std::vector<PixelSums> sums_;
+  const std::int32_t lastX_, lastY_;  // the last interior column and row
+  const double minCosine2_;
+  std::vector<std::uint8_t> supported_;  // supporting pixels of each sample
+  struct Pixel {
+    std::int32_t x, y;
+  };
+  std::vector<Pixel> pixels_;            // those pixels, room for three per sample
+  const std::size_t wordsPerRow_;
+  std::vector<std::uint64_t> edgeBits_;  // bit x of row y: an edge pixel
 };
 
 // The total least squares line of the pass's pixels (relative to the line's point), keeping the

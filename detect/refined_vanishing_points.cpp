@@ -9,6 +9,7 @@
 #include "detect/hemisphere_hough.h"
 #include "detect/refined_parameters.h"
 #include "detect/vanishing_point_search.h"
+#include "detect/window_maxima.h"
 
 namespace vorn {
 
@@ -71,7 +72,6 @@ class RefinedSearch {
         weights_(weights),
         grid_(grid),
         camera_(hemispherePixelCamera(width, height)),
-        filtered_(std::size_t(grid.rowLength) * std::size_t(grid.rowCount)),
         owner_(lines.size(), -1),
         maxDistance_(double(maxDistance) * double(std::min(width, height))),
         infiniteAngle_(infiniteAngle) {}
@@ -82,8 +82,8 @@ class RefinedSearch {
     while (int(points_.size()) < refined::MAX_POINTS && retries < refined::STOP_RETRIES) {
       std::uint32_t best = 0;
       std::int32_t column = 0, row = 0;
-      boxFilterMaximum(filtered_.data(), accumulator_, grid_.rowLength, grid_.rowCount,
-                       grid_.windowSize, best, column, row);
+      largestWindowSum(accumulator_, grid_.rowLength, grid_.rowCount, grid_.windowSize, best,
+                       column, row, windowWork_);
       if (best == 0) break;  // every vote is gone
       DirectionCluster point;
       point.direction = peakDirection(row - grid_.half, column - grid_.half);
@@ -218,7 +218,7 @@ class RefinedSearch {
   const std::uint32_t* weights_;
   const HemisphereGrid& grid_;
   PixelCamera camera_;
-  std::vector<std::uint32_t> filtered_;
+  std::vector<std::uint32_t> windowWork_;
   std::vector<int> owner_;  // the point that took each line, -1 while free
   double maxDistance_;
   double infiniteAngle_;
