@@ -220,33 +220,27 @@ MainLine mainLine(double x, double y, double dx, double dy) {
 
 bool validPicture(const SupportPicture& picture) {
   return picture.edges != nullptr && picture.gray != nullptr && picture.width >= 3 &&
-         picture.height >= 3 && picture.scale >= 1.0 && std::isfinite(picture.scale);
+         picture.height >= 3;
 }
 
-bool supportLineWith(Sampler& sampler, const MainLine& main, const SupportPicture& picture,
-                     SupportedLine& result) {
+bool supportLineWith(Sampler& sampler, const MainLine& main, SupportedLine& result) {
   const double length = std::hypot(double(main.dx), double(main.dy));
   if (!(length > 0.0) || !std::isfinite(main.px) || !std::isfinite(main.py)) return false;
-  // Lines of a reduced copy: pixel i of it covers pixels scale i .. scale i + scale - 1.
-  const double scale = picture.scale, offset = (scale - 1.0) / 2.0;
-  Line line{main.px * scale + offset, main.py * scale + offset, main.dx / length,
-            main.dy / length};
+  Line line{main.px, main.py, main.dx / length, main.dy / length};
   Pass pass;
   for (int fit = 0;; ++fit) {
     if (!sampler.measure(line, pass) || pass.support < refined::MIN_SUPPORT) return false;
     if (fit == refined::REFITS) break;
     if (!refit(line, pass)) return false;
   }
-  const auto back = [&](double v) { return (v - offset) / scale; };
-  const double mx = back(line.px + pass.pixels.x / pass.pixels.n);
-  const double my = back(line.py + pass.pixels.y / pass.pixels.n);
-  result.line = mainLine(back(line.px), back(line.py), line.dx, line.dy);
+  result.line = mainLine(line.px, line.py, line.dx, line.dy);
   result.support = pass.support;
-  result.midX = float(mx), result.midY = float(my);
-  result.startX = float(back(line.px + pass.first * line.dx));
-  result.startY = float(back(line.py + pass.first * line.dy));
-  result.endX = float(back(line.px + pass.last * line.dx));
-  result.endY = float(back(line.py + pass.last * line.dy));
+  result.midX = float(line.px + pass.pixels.x / pass.pixels.n);
+  result.midY = float(line.py + pass.pixels.y / pass.pixels.n);
+  result.startX = float(line.px + pass.first * line.dx);
+  result.startY = float(line.py + pass.first * line.dy);
+  result.endX = float(line.px + pass.last * line.dx);
+  result.endY = float(line.py + pass.last * line.dy);
   return true;
 }
 
@@ -274,7 +268,7 @@ bool repeats(const SupportedLine& strong, const SupportedLine& weak) {
 bool supportLine(const MainLine& line, const SupportPicture& picture, SupportedLine& result) {
   if (!validPicture(picture)) return false;
   Sampler sampler(picture);
-  return supportLineWith(sampler, line, picture, result);
+  return supportLineWith(sampler, line, result);
 }
 
 void mergeDuplicateLines(std::vector<SupportedLine>& lines) {
@@ -315,7 +309,7 @@ bool measureLineSupport(std::vector<SupportedLine>& supported, const MainLine* l
   result.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     SupportedLine line{};
-    if (supportLineWith(sampler, lines[i], picture, line)) result.push_back(line);
+    if (supportLineWith(sampler, lines[i], line)) result.push_back(line);
   }
   mergeDuplicateLines(result);
   supported = std::move(result);

@@ -21,15 +21,12 @@ struct SupportedLine {
 
 // The edge picture the support is measured on: the thresholded edge map (non-zero = edge) and
 // the gray image whose Frei-Chen gradient gives each edge pixel's direction, both
-// width x height bytes. `scale` is the size of this picture over that of the lines' picture
-// (1, or 2 or 4 when the lines were found on a halved copy): lines are measured at this scale
-// and reported back in the lines' pixels.
+// width x height bytes, the picture the lines were found in.
 struct SupportPicture {
   const std::uint8_t* edges = nullptr;
   const std::uint8_t* gray = nullptr;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  double scale = 1.0;
 };
 
 // One line: its visible chord sampled at 1 pixel steps; a sample is supported when one of the
@@ -47,7 +44,7 @@ void mergeDuplicateLines(std::vector<SupportedLine>& lines);
 
 // supportLine over every line, then mergeDuplicateLines; `supported` is replaced by the lines
 // kept, in line order. Status 5 (nothing changed) for a null line array with a count, a null
-// picture or a picture smaller than 3 x 3, or a scale below 1.
+// picture or a picture smaller than 3 x 3.
 bool measureLineSupport(std::vector<SupportedLine>& supported, const MainLine* lines,
                         std::size_t count, const SupportPicture& picture);
 

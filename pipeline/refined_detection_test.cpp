@@ -2,6 +2,7 @@
 // lines drawn over them; and the original chain left unchanged with the setting off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,50 @@ TEST_F(RefinedDetection, RecoversTheCameraOfClutteredRooms) {
                 focalError * 100);
     EXPECT_LT(rotationError, 1.0);
     EXPECT_LT(focalError, 0.03);
+  }
+}
+
+// With the refined detection the run reports the same progress steps and shows the same
+// pictures with the same captions as the original chain.
+TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
+  ASSERT_TRUE(imageList().add(testing::photoPath("P1020928.jpg").c_str()));
+  struct Run {
+    std::vector<float> progress;
+    std::vector<std::string> captions;
+  };
+  const auto run = [](bool refined, std::int32_t speed) {
+    Run out;
+    setRefinedDetection(refined);
+    setComputingSpeed(speed);
+    setIntermediateResults(0x3FF);
+    setProgressCallback([&out](float percent) { out.progress.push_back(percent); });
+    setShowImageCallback([&out](const Image&, const char* caption) {
+      out.captions.push_back(caption);
+      return true;
+    });
+    TipScene scene;
+    EXPECT_TRUE(processScene(scene, PROCESS_DETECT)) << statusMessage(takeStatus());
+    return out;
+  };
+  for (const std::int32_t speed : {0, 1}) {
+    SCOPED_TRACE(speed);
+    const Run original = run(false, speed), refined = run(true, speed);
+    EXPECT_EQ(refined.progress, original.progress);
+    EXPECT_EQ(refined.progress.size(), std::size_t(10 + speed));
+    ASSERT_EQ(refined.captions.size(), original.captions.size());
+    for (std::size_t i = 0; i < refined.captions.size(); ++i) {
+      // The numbers in the captions differ (line counts, maxima, points); their text does not.
+      const std::string& a = original.captions[i];
+      const std::string& b = refined.captions[i];
+      const std::size_t common = std::min(a.find_first_of("0123456789", 8), a.size());
+      EXPECT_EQ(a.substr(0, common), b.substr(0, common)) << i;
+    }
+    const auto lines = std::find_if(refined.captions.begin(), refined.captions.end(),
+                                    [](const std::string& c) {
+                                      return c.find("Main lines") != std::string::npos;
+                                    });
+    ASSERT_NE(lines, refined.captions.end());
+    EXPECT_NE(lines->find(" lines, threshold : 0.20"), std::string::npos);
   }
 }
 

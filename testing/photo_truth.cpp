@@ -56,11 +56,18 @@ std::vector<PhotoTruth> readPhotoTruths() {
     truth.focal = number("focal_px");
     truth.cx = number("cx");
     truth.cy = number("cy");
+    std::size_t horizontal = 0;
     for (int k = 1; k <= 3; ++k) {
       const std::string prefix = "vp" + std::to_string(k) + "_";
       const std::size_t role = column(prefix + "role");
-      if (role >= row.size() || row[role] != "vertical") continue;
-      truth.vertical = {number(prefix + "dx"), number(prefix + "dy"), number(prefix + "dz")};
+      if (role >= row.size()) continue;
+      const std::array<double, 3> direction = {number(prefix + "dx"), number(prefix + "dy"),
+                                               number(prefix + "dz")};
+      if (row[role] == "vertical") {
+        truth.vertical = direction;
+      } else if (horizontal < 2) {
+        truth.horizontals[horizontal++] = direction;
+      }
     }
     truth.horizonAtLeft = number("hor_y_at_x0");
     truth.horizonAtRight = number("hor_y_at_xWm1");

@@ -17,6 +17,10 @@ struct PhotoTruth {
   std::uint32_t width = 0, height = 0;
   double focal = 0, cx = 0, cy = 0;  // pixels
   std::array<double, 3> vertical{};  // unit direction of the vertical vanishing point
+  // The two horizontal ones. The true directions are measured each on its own: they are only
+  // nearly orthogonal, and the true horizon (through the horizontal points) is not always
+  // perpendicular to the true vertical.
+  std::array<std::array<double, 3>, 2> horizontals{};
   double horizonAtLeft = 0;          // the horizon's y at x = 0
   double horizonAtRight = 0;         // and at x = width - 1
 };
