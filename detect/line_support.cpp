@@ -58,18 +58,17 @@ class Sampler {
  public:
   explicit Sampler(const SupportPicture& picture)
       : picture_(picture),
-        lastX_(std::int32_t(picture.width) - 2),
-        lastY_(std::int32_t(picture.height) - 2),
         minCosine2_(std::pow(std::cos(refined::GRADIENT_ANGLE_DEGREES * DEGREE), 2)),
-        wordsPerRow_((std::size_t(picture.width) + 63) / 64),
-        edgeBits_(wordsPerRow_ * picture.height, 0) {
-    // The edge map as bits: the lines visit it in every direction, and a map eight times
-    // smaller stays in the cache.
-    for (std::size_t y = 0; y < picture.height; ++y) {
+        wordsPerRow_((std::size_t(picture.width) + 2 + 63) / 64),
+        edgeBits_(wordsPerRow_ * (std::size_t(picture.height) + 2), 0) {
+    // The interior edge pixels as bits, with a margin of one empty pixel all round: the lines
+    // visit the map in every direction, a map eight times smaller stays in the cache, and the
+    // pixels across a sample of the chord never leave the margin.
+    for (std::size_t y = 1; y + 1 < picture.height; ++y) {
       const std::uint8_t* row = picture.edges + y * picture.width;
-      std::uint64_t* bits = edgeBits_.data() + y * wordsPerRow_;
-      for (std::size_t x = 0; x < picture.width; ++x) {
-        bits[x >> 6] |= std::uint64_t(row[x] != 0) << (x & 63);
+      std::uint64_t* bits = edgeBits_.data() + (y + 1) * wordsPerRow_;
+      for (std::size_t x = 1; x + 1 < picture.width; ++x) {
+        bits[(x + 1) >> 6] |= std::uint64_t(row[x] != 0) << ((x + 1) & 63);
       }
     }
   }
@@ -87,33 +86,39 @@ class Sampler {
     pixels_.resize(samples * PER_SAMPLE);
     const double nx = -line.dy, ny = line.dx;
     // The pixels across the line walk along it in fixed point (32 fraction bits): pixel
-    // floor(position + 0.5) of each offset, one step of the direction per sample.
+    // floor(position + 0.5) of each offset, one step of the direction per sample. The samples
+    // lie in the picture, so these pixels lie in it or in the margin of the bit map.
     constexpr double ONE = 4294967296.0;
     const std::int64_t stepX = std::int64_t(line.dx * ONE), stepY = std::int64_t(line.dy * ONE);
     std::int64_t fixedX[PER_SAMPLE], fixedY[PER_SAMPLE];
+    const double lastX = double(picture_.width), lastY = double(picture_.height);
     for (int o = -REACH; o <= REACH; ++o) {
-      fixedX[o + REACH] = std::int64_t(std::floor((line.px + t0 * line.dx + o * nx + 0.5) * ONE));
-      fixedY[o + REACH] = std::int64_t(std::floor((line.py + t0 * line.dy + o * ny + 0.5) * ONE));
+      // Clamped into the margin against the rounding of the chord's ends.
+      const double x = std::clamp(line.px + t0 * line.dx + o * nx, -1.0, lastX);
+      const double y = std::clamp(line.py + t0 * line.dy + o * ny, -1.0, lastY);
+      fixedX[o + REACH] = std::int64_t(std::floor((x + 1.5) * ONE));
+      fixedY[o + REACH] = std::int64_t(std::floor((y + 1.5) * ONE));
     }
-    const std::uint32_t interiorX = std::uint32_t(lastX_), interiorY = std::uint32_t(lastY_);
     for (std::size_t k = 0; k < samples; ++k) {
-      // x = -1 marks a pixel outside the interior.
+      // Pixels in the coordinates of the bit map (shifted by the margin).
       std::int32_t acrossX[PER_SAMPLE], acrossY[PER_SAMPLE];
+      std::uint8_t edge[PER_SAMPLE];
       std::uint8_t anyEdge = 0;
       for (int i = 0; i < PER_SAMPLE; ++i) {
         const std::int32_t x = std::int32_t(fixedX[i] >> 32), y = std::int32_t(fixedY[i] >> 32);
         fixedX[i] += stepX, fixedY[i] += stepY;
-        const bool inside = std::uint32_t(x - 1) < interiorX && std::uint32_t(y - 1) < interiorY;
-        acrossX[i] = inside ? x : -1;
-        acrossY[i] = y;
-        anyEdge |= inside ? isEdge(x, y) : 0;
+        acrossX[i] = x, acrossY[i] = y;
+        edge[i] = isEdge(x, y);
+        anyEdge |= edge[i];
       }
       supported_[k] = 0;
       if (anyEdge == 0) continue;  // the common case off the edges, without a branch per pixel
       std::uint8_t found = 0;
       for (int i = 0; i < PER_SAMPLE; ++i) {
-        const std::int32_t x = acrossX[i], y = acrossY[i];
-        if (x < 0 || (i > 0 && x == acrossX[i - 1] && y == acrossY[i - 1])) continue;
+        const std::int32_t x = acrossX[i] - 1, y = acrossY[i] - 1;
+        if (!edge[i] || (i > 0 && acrossX[i] == acrossX[i - 1] && acrossY[i] == acrossY[i - 1])) {
+          continue;
+        }
         if (!supports(x, y, nx, ny)) continue;
         pixels_[k * PER_SAMPLE + found] = {x, y};
         ++found;
@@ -125,15 +130,16 @@ class Sampler {
   }
 
  private:
+  // Bit (x, y) of the map: pixel (x - 1, y - 1) of the picture.
   std::uint8_t isEdge(std::int32_t x, std::int32_t y) const {
-    const std::uint64_t word = edgeBits_[std::size_t(y) * wordsPerRow_ + std::size_t(x >> 6)];
-    return std::uint8_t((word >> (x & 63)) & 1u);
+    const std::uint64_t word =
+        edgeBits_[std::size_t(std::uint32_t(y)) * wordsPerRow_ + (std::uint32_t(x) >> 6)];
+    return std::uint8_t((word >> (std::uint32_t(x) & 63)) & 1u);
   }
 
-  // An edge pixel (an interior one) whose gradient lies within the angle of the normal
-  // (nx, ny).
+  // Whether the gradient at the interior edge pixel (x, y) lies within the angle of the
+  // normal (nx, ny).
   bool supports(std::int32_t x, std::int32_t y, double nx, double ny) const {
-    if (!isEdge(x, y)) return false;
     const std::size_t at = std::size_t(y) * picture_.width + std::size_t(x);
     const std::uint8_t* g = picture_.gray;
     const std::size_t up = at - picture_.width, down = at + picture_.width;
@@ -186,7 +192,6 @@ class Sampler {
   }
 
   const SupportPicture& picture_;
-  const std::int32_t lastX_, lastY_;  // the last interior column and row
   const double minCosine2_;
   std::vector<std::uint8_t> supported_;  // supporting pixels of each sample
   struct Pixel {
