@@ -21,6 +21,7 @@
 #include "pipeline/image_preparation.h"
 #include "pipeline/process_scene.h"
 #include "scene/calibration.h"
+#include "testing/image_fixtures.h"
 #include "testing/photos.h"
 #include "testing/processing_context.h"
 #include "testing/synthetic_room.h"
@@ -150,6 +151,70 @@ TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
                                     });
     ASSERT_NE(lines, refined.captions.end());
     EXPECT_NE(lines->find(" lines, threshold : 0.20"), std::string::npos);
+  }
+}
+
+// Every edge filter and thresholding feeds the line support: the edge map it leaves and the
+// gray levels of the working picture.
+TEST_F(RefinedDetection, WorksAfterEveryEdgeFilterAndThresholding) {
+  ASSERT_TRUE(imageList().add(testing::photoPath("P1020928.jpg").c_str()));
+  struct Case {
+    std::uint8_t filter, mode;
+    bool neighbours;
+  };
+  const Case cases[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 0, false},
+                        {2, 0, false}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filter) + "/" + std::to_string(c.mode));
+    setEdgeFilter(c.filter);
+    setThresholdMode(c.mode);
+    setCheckNeighbours(c.neighbours);
+    setHighLevel(c.filter == 2 ? 40.0f : 20.0f);
+    TipScene scene;
+    ASSERT_TRUE(processScene(scene, PROCESS_DETECT)) << statusMessage(takeStatus());
+    EXPECT_GT(scene.focalLength, 0.5f);
+    EXPECT_LT(scene.focalLength, 10.0f);
+  }
+}
+
+// Small, flat, noisy and striped pictures: the refined detection either calibrates them or
+// stops with a status, never with a broken result.
+TEST_F(RefinedDetection, OddPicturesEndWithAResultOrAStatus) {
+  std::uint32_t state = 12345;
+  const auto noise = [&state](std::uint32_t, std::uint32_t) {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const Image pictures[] = {
+      testing::makeRgbImage(1, 1, [](auto, auto) { return 0xFFFFFFu; }),
+      testing::makeRgbImage(3, 3, noise),
+      testing::makeRgbImage(7, 5, noise),
+      testing::makeRgbImage(64, 48, noise),
+      testing::makeRgbImage(200, 160, [](auto x, auto y) {
+        return x > 60 && x < 120 && y > 50 && y < 90 ? 0xFFFFFFu : 0u;
+      }),
+      testing::makeRgbImage(300, 12, [](auto x, auto) { return (x / 10) % 2 ? 0xFFFFFFu : 0u; }),
+      testing::makeRgbImage(160, 120, [](auto x, auto y) { return (x + y) % 20 < 10 ? 0xFFu : 0u; }),
+  };
+  for (const Image& picture : pictures) {
+    SCOPED_TRACE(std::to_string(picture.width) + " x " + std::to_string(picture.height));
+    for (const std::int32_t speed : {0, 2}) {
+      imageList().clear();
+      addImage(picture);
+      setComputingSpeed(speed);
+      TipScene scene;
+      if (processScene(scene, PROCESS_DETECT)) {
+        EXPECT_TRUE(std::isfinite(scene.focalLength));
+        EXPECT_GT(scene.focalLength, 0.0f);
+        const float* r = scene.rotation;
+        const double det = r[0] * (r[4] * r[8] - r[5] * r[7]) -
+                           r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                           r[2] * (r[3] * r[7] - r[4] * r[6]);
+        EXPECT_NEAR(det, 1.0, 1e-4);
+      } else {
+        EXPECT_NE(takeStatus(), STATUS_OK);
+      }
+    }
   }
 }
 
