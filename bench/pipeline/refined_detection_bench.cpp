@@ -207,8 +207,9 @@ void RefinedStages(benchmark::State& state) {
                           "original_mainLines_ms", "original_hemisphere_ms",
                           "original_search_ms",   "original_calibration_ms"};
   for (int i = 0; i < 9; ++i) state.counters[names[i]] = ms[i] / runs;
-  // The stages the refined detection adds to the common ones: the support, and the search and
-  // calibration beyond what the original search and calibration take.
+  // The stages of the refined detection after the common ones (support, search with the frame,
+  // calibration), and what they add to the original search and calibration they replace.
+  state.counters["refined_stages_ms"] = (ms[1] + ms[3] + ms[4]) / runs;
   state.counters["added_ms"] = (ms[1] + ms[3] + ms[4] - ms[7] - ms[8]) / runs;
   state.counters["lines_in"] = lines / runs;
   state.counters["lines_supported"] = supported / runs;
