@@ -104,6 +104,40 @@ TEST(RefinedVanishingPoints, FindsTheOrthogonalFrameOfACameraWithClutter) {
   }
 }
 
+// A second family 5 degrees from a stronger one is a duplicate: it joins the stronger one,
+// whose direction is refitted and its lines taken again around it; it never becomes a point
+// of its own.
+TEST(RefinedVanishingPoints, ADuplicateJoinsTheEarlierPoint) {
+  const PixelCamera hemisphere = hemispherePixelCamera(WIDTH, HEIGHT);
+  const std::array<Vector3, 3> truth = axes(35, 12);
+  const PixelCamera camera{hemisphere.cx, hemisphere.cy, 560};
+  std::vector<SupportedLine> lines = families(truth, 3, camera, 0);
+  // Turned by 5 degrees on the f0 hemisphere, about the vertical.
+  const Vector3 strong = normalised({truth[0][0] * 560, truth[0][1] * 560, truth[0][2] * hemisphere.focal});
+  const double a = 5 * DEGREE;
+  const Vector3 near = {std::cos(a) * strong[0] + std::sin(a) * strong[2], strong[1],
+                        -std::sin(a) * strong[0] + std::cos(a) * strong[2]};
+  const auto weak = testing::segmentsToward(near, hemisphere, WIDTH, HEIGHT, 8, 0.2, 31);
+  lines.insert(lines.end(), weak.begin(), weak.end());
+  const Search found = search(lines);
+  ASSERT_TRUE(found.ok) << statusMessage(found.status);
+  ASSERT_TRUE(found.result.triple);
+  // The weak family found on its own would make a fourth point.
+  EXPECT_EQ(found.result.pointsFound, 3);
+  int nearStrong = 0;
+  for (const DirectionCluster& point : found.result.frame) {
+    EXPECT_GT(angleDegrees(point.direction, near), 1.0);
+    if (angleDegrees(point.direction, strong) < 1.0) {
+      ++nearStrong;
+      // All 25 lines of the strong family are its own.
+      int own = 0;
+      for (const std::uint32_t i : point.lines) own += i < 25 ? 1 : 0;
+      EXPECT_EQ(own, 25);
+    }
+  }
+  EXPECT_EQ(nearStrong, 1);
+}
+
 TEST(RefinedVanishingPoints, TwoFamiliesGiveAPairAndItsCrossProduct) {
   const PixelCamera hemisphere = hemispherePixelCamera(WIDTH, HEIGHT);
   const std::array<Vector3, 3> truth = axes(40, 0);
