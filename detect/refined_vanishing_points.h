@@ -53,8 +53,10 @@ Vector3 trueDirection(const Vector3& a, double f0, double focal);
 // (maxDistanceFromFiniteVp x min(width, height)), join it unless its image lies inside their
 // segment; d is refitted to them and the lines taken again within 2 degrees, at most 3 rounds;
 // the lines' votes are then removed. A point within 6 degrees of an earlier one is a duplicate:
-// its lines join the earlier one, refitted. Up to 8 points; at the tenth duplicate (or point
-// without lines) the search stops. The frame: the triple of points whose directions, at the
+// its lines join the earlier one, which is refitted and takes its lines again within 2 degrees
+// (lines it no longer takes are free again). A peak no line agrees with has the cells within
+// w - 1 of it cleared. Up to 8 points; the search stops at the tenth duplicate or empty peak,
+// or when no vote is left. The frame: the triple of points whose directions, at the
 // focal length that makes them most orthogonal on the grid F0 e^s (s in [-1.6, 1.6], 81 steps,
 // with a prior on ln(F/F0)), are all within 90 +- 5 degrees of each other and that has the
 // largest support; else the best such pair and their cross product.
