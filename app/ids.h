@@ -84,6 +84,7 @@ constexpr int IDC_MAX_ANGLE_SLIDER = 1048;
 constexpr int IDC_MAX_ANGLE = 1049;
 constexpr int IDC_COMPUTING_SPEED = 1056;
 constexpr int IDC_COMPUTING_SPEED_NAME = 1057;
+constexpr int IDC_REFINED_DETECTION = 1080;
 
 // Dialog 117, Tour Into the Picture options.
 constexpr int IDC_FIELD_OF_VIEW = 1054;

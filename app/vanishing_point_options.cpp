@@ -202,6 +202,7 @@ void VanishingPointOptionsDialog::buildVanishingPoints(QGridLayout* grid) {
   infiniteSlider_ = makeSlider(IDC_INFINITE_ANGLE_SLIDER, 0, 120, 10, 1);
   maxAngle_ = new OptionEdit(IDC_MAX_ANGLE, 2, true);
   maxAngleSlider_ = makeSlider(IDC_MAX_ANGLE_SLIDER, 1, 89, 10, 1);
+  refined_ = checkBox(IDC_REFINED_DETECTION, "Refined detection (line segments, orthogonal frame)");
 
   grid->addWidget(label("Gaussian hemisphere resolution (number of cells on the hemisphere per "
                         "axis) :"),
@@ -222,6 +223,7 @@ void VanishingPointOptionsDialog::buildVanishingPoints(QGridLayout* grid) {
   addRow(grid, 7, "Maximum angle from an infinite vanishing point :", maxAngle_, maxAngleSlider_,
          "When line clustering is done with an infinite vanishing point, the angle between the "
          "point direction and the lines is used (angle in degrees)");
+  grid->addWidget(refined_, 8, 0, 1, 4);
 
   for (OptionEdit* cells : {azimuthCells_, elevationCells_}) {
     cells->setOnLeave([cells] {
@@ -304,6 +306,7 @@ void VanishingPointOptionsDialog::load() {
 
   maxAngle_->setFieldText(formatInteger(maxAngleFromInfiniteVp()));
   placeSlider(maxAngleSlider_, maxAngleFromInfiniteVp());
+  refined_->setChecked(refinedDetection());
 
   placeSlider(speed_, computingSpeed());
   speedName_->setText(QString::fromLatin1(speedName(computingSpeed())));
@@ -348,6 +351,7 @@ void VanishingPointOptionsDialog::accept() {
   setMaxDistanceFromFiniteVp(float(maxDistance_->number(DISTANCE_CHARS)));
   setInfiniteVpAngle(float(infiniteAngle_->number(INFINITE_ANGLE_CHARS)));
   setMaxAngleFromInfiniteVp(maxAngle_->integer(MAX_ANGLE_CHARS));
+  setRefinedDetection(refined_->isChecked());
   setComputingSpeed(speed_->value());
   QDialog::accept();
 }

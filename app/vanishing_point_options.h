@@ -51,6 +51,7 @@ class VanishingPointOptionsDialog : public QDialog {
   QSlider* infiniteSlider_ = nullptr;
   OptionEdit* maxAngle_ = nullptr;
   QSlider* maxAngleSlider_ = nullptr;
+  QCheckBox* refined_ = nullptr;
   QSlider* speed_ = nullptr;
   QLineEdit* speedName_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -76,6 +77,9 @@ TEST_F(VanishingPointOptions, OpensOnTheDefaults) {
   EXPECT_EQ(position(IDC_FILTER_WINDOW_SLIDER), 2);
   EXPECT_EQ(text(IDC_MAX_DISTANCE), "0.040");
   EXPECT_EQ(position(IDC_MAX_DISTANCE_SLIDER), 39);  // 0.04f is just under 0.04
+  EXPECT_TRUE(box(IDC_REFINED_DETECTION)->isChecked());
+  EXPECT_EQ(box(IDC_REFINED_DETECTION)->text(),
+            "Refined detection (line segments, orthogonal frame)");
   EXPECT_EQ(text(IDC_INFINITE_ANGLE), "1.525");
   EXPECT_EQ(position(IDC_INFINITE_ANGLE_SLIDER), 74);  // 1.525f - 1.45 is just under 0.075
   EXPECT_EQ(text(IDC_MAX_ANGLE), "6");
@@ -350,6 +354,7 @@ TEST_F(VanishingPointOptions, OkStoresEveryFieldAsItStands) {
   typeOver(field(IDC_AZIMUTH_CELLS), "1000");
   typeOver(field(IDC_ELEVATION_CELLS), "750");
   box(IDC_USE_LINE_CONTRIBUTIONS)->click();
+  box(IDC_REFINED_DETECTION)->click();
   control<QSlider>(IDC_FILTER_WINDOW_SLIDER)->setValue(3);
   typeOver(field(IDC_MAX_DISTANCE), "0.05");
   typeOver(field(IDC_INFINITE_ANGLE), "1.55");
@@ -372,6 +377,7 @@ TEST_F(VanishingPointOptions, OkStoresEveryFieldAsItStands) {
   EXPECT_EQ(azimuthCells(), 1000);
   EXPECT_EQ(elevationCells(), 750);
   EXPECT_TRUE(useLineContributions());
+  EXPECT_FALSE(refinedDetection());
   EXPECT_EQ(filterWindowSize(), 7);
   EXPECT_EQ(maxDistanceFromFiniteVp(), 0.999f);
   EXPECT_EQ(infiniteVpAngle(), 1.55f);
@@ -399,6 +405,7 @@ TEST_F(VanishingPointOptions, CancelStoresNothing) {
   typeOver(field(IDC_HIGH_LEVEL), "99");
   control<QSlider>(IDC_COMPUTING_SPEED)->setValue(0);
   typeOver(field(IDC_AZIMUTH_CELLS), "9");
+  box(IDC_REFINED_DETECTION)->click();
   clickCancel();
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
   EXPECT_EQ(edgeFilter(), 1);
@@ -406,6 +413,21 @@ TEST_F(VanishingPointOptions, CancelStoresNothing) {
   EXPECT_EQ(highLevel(), 20.0f);
   EXPECT_EQ(computingSpeed(), 1);
   EXPECT_EQ(azimuthCells(), 800);
+  EXPECT_TRUE(refinedDetection());
+}
+
+TEST_F(VanishingPointOptions, RefinedDetectionBoxSitsInItsGroupAndStoresOnOk) {
+  setRefinedDetection(false);
+  open();
+  QCheckBox* refined = box(IDC_REFINED_DETECTION);
+  EXPECT_FALSE(refined->isChecked());
+  auto* group = qobject_cast<QGroupBox*>(refined->parentWidget());
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->title(), "Vanishing point detection");
+  refined->click();
+  EXPECT_FALSE(refinedDetection());  // stored only on OK
+  clickOk();
+  EXPECT_TRUE(refinedDetection());
 }
 
 TEST_F(VanishingPointOptions, NumbersUseADecimalPointWhateverTheLocale) {

@@ -47,6 +47,8 @@ float fieldOfView() { return settings.fieldOfView; }
 void setFieldOfView(float value) { settings.fieldOfView = value; }
 std::int32_t maxTextureSize() { return settings.maxTextureSize; }
 void setMaxTextureSize(std::int32_t value) { settings.maxTextureSize = value; }
+bool refinedDetection() { return settings.refinedDetection; }
+void setRefinedDetection(bool value) { settings.refinedDetection = value; }
 
 std::uint32_t intermediateResults() { return intermediateBits; }
 void setIntermediateResults(std::uint32_t bits) { intermediateBits = bits; }

@@ -26,6 +26,10 @@ struct Settings {
   std::int32_t computingSpeed = 1;     // 0 Normal, 1 Fast, 2 Very Fast
   float fieldOfView = 48.0f;           // degrees
   std::int32_t maxTextureSize = 1024;
+  // Line segments with their support, clustering by direction, an orthogonal frame and a
+  // calibration fitted to the lines; off, the detection is the original chain alone. Not stored
+  // in project files.
+  bool refinedDetection = true;
 };
 
 // The whole set at once (the project file and the command line read and write it so).
@@ -68,6 +72,8 @@ float fieldOfView();
 void setFieldOfView(float value);
 std::int32_t maxTextureSize();
 void setMaxTextureSize(std::int32_t value);
+bool refinedDetection();
+void setRefinedDetection(bool value);
 
 // Bits of intermediateResults: each asks the pipeline to show one kind of picture.
 constexpr std::uint32_t SHOW_ORIGINAL = 0x1;

@@ -30,18 +30,28 @@ MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCell
           sine(theta + QUARTER_TURN)};
 }
 
-bool extractMainLines(std::vector<MainLine>& lines, std::vector<std::uint32_t>& contributions,
-                      const std::uint32_t* filtered, const std::uint32_t* accumulator,
-                      std::uint32_t thetaCells, std::uint32_t rhoCells,
-                      std::uint32_t filteredMaximum, float threshold) {
+bool mainLinesLevel(const std::uint32_t* filtered, const std::uint32_t* accumulator,
+                    std::uint32_t thetaCells, std::uint32_t rhoCells,
+                    std::uint32_t filteredMaximum, float threshold, std::uint32_t& level) {
   if (filtered == nullptr || accumulator == nullptr || thetaCells == 0 || rhoCells == 0 ||
       filteredMaximum == 0 || !(threshold > 0.0f && threshold < 1.0f)) {
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
   // A level of 0 (a small maximum) must not turn every empty cell into a line.
-  const std::uint32_t level =
-      std::max<std::uint32_t>(1, std::uint32_t(std::floor(threshold * float(filteredMaximum))));
+  level = std::max<std::uint32_t>(1, std::uint32_t(std::floor(threshold * float(filteredMaximum))));
+  return true;
+}
+
+bool extractMainLines(std::vector<MainLine>& lines, std::vector<std::uint32_t>& contributions,
+                      const std::uint32_t* filtered, const std::uint32_t* accumulator,
+                      std::uint32_t thetaCells, std::uint32_t rhoCells,
+                      std::uint32_t filteredMaximum, float threshold) {
+  std::uint32_t level = 0;
+  if (!mainLinesLevel(filtered, accumulator, thetaCells, rhoCells, filteredMaximum, threshold,
+                      level)) {
+    return false;
+  }
   const std::size_t cells = std::size_t(thetaCells) * rhoCells;
   const std::size_t count = std::size_t(
       std::count_if(filtered, filtered + cells, [level](std::uint32_t v) { return v >= level; }));

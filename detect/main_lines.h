@@ -18,6 +18,13 @@ namespace vorn {
 MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCells,
                        std::uint32_t rhoCells);
 
+// The level L = floor(threshold * filteredMaximum) (the product in single precision, at least 1
+// so that empty cells never pass) that a cell must reach to be a main line, after the argument
+// checks of extractMainLines (status 5 and false on failure).
+bool mainLinesLevel(const std::uint32_t* filtered, const std::uint32_t* accumulator,
+                    std::uint32_t thetaCells, std::uint32_t rhoCells,
+                    std::uint32_t filteredMaximum, float threshold, std::uint32_t& level);
+
 // Every cell of the filtered accumulator (T x D, row-major) whose value is at least
 // L = floor(threshold * filteredMaximum) (the product in single precision) and not 0 becomes a
 // line, in scan order (theta rows ascending, then rho cells), with the raw accumulator's count

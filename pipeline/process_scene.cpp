@@ -13,13 +13,18 @@
 #include "detect/frei_chen.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/laplacian.h"
+#include "detect/line_support.h"
 #include "detect/main_lines.h"
 #include "detect/polar_hough.h"
+#include "detect/refined_main_lines.h"
+#include "detect/refined_vanishing_points.h"
+#include "detect/segment_drawing.h"
 #include "detect/vanishing_point_drawing.h"
 #include "detect/vanishing_point_search.h"
 #include "pipeline/image_preparation.h"
 #include "pipeline/intermediate_pictures.h"
 #include "scene/calibration.h"
+#include "scene/refined_calibration.h"
 #include "scene/textures.h"
 
 namespace vorn {
@@ -55,12 +60,16 @@ Image reducedColourCopy(const Image& image, std::int32_t speed) {
 }
 
 // One image's detection chain. Work buffers live in the object and go with it on every path.
+// With the refinedDetection setting the main lines are measured against the edges and the
+// vanishing points and calibration come from the refined stages; otherwise the chain is the
+// original one throughout.
 class ImageDetection {
  public:
   ImageDetection(TipScene& scene, const Image& image, int number, RunProgress& progress,
                  DetectionReport& result)
       : scene_(scene), image_(image), number_(number), progress_(progress), result_(result),
-        settings_(currentSettings()), width_(image.width), height_(image.height) {}
+        settings_(currentSettings()), refined_(settings_.refinedDetection),
+        width_(image.width), height_(image.height) {}
 
   bool run() {
     prepareDrawingPicture();
@@ -186,7 +195,8 @@ class ImageDetection {
       done = thresholdHysteresis(thresholded_, points_.get(), pointCount_, edgeMap_.get(),
                                  floats_.get(), width_, height_, low, high);
     }
-    gray_.reset();
+    // The refined line support still needs the gray levels (for the gradient directions).
+    if (!refined_) gray_.reset();
     floats_.reset();
     edgeMap_.reset();
     gradientX_.reset();
@@ -219,7 +229,8 @@ class ImageDetection {
                         formatCaption("Image %d : Polar Hough transform, %d points, max : %d",
                                       number_, int(pointCount_), int(maximum)));
     }
-    thresholded_.reset();
+    // The refined line support still needs the edge map.
+    if (!refined_) thresholded_.reset();
     points_.reset();
 
     std::unique_ptr<std::uint32_t[]> filtered(new std::uint32_t[std::size_t(thetaCells) *
@@ -237,8 +248,16 @@ class ImageDetection {
                         number_, int(filteredMaximum)));
     }
 
-    if (!extractMainLines(lines_, contributions_, filtered.get(), accumulator.get(), thetaCells,
-                          rhoCells, filteredMaximum, settings_.polarHoughThreshold)) {
+    if (refined_) {
+      if (!extractSuppressedMainLines(lines_, contributions_, filtered.get(), accumulator.get(),
+                                      thetaCells, rhoCells, filteredMaximum,
+                                      settings_.polarHoughThreshold) ||
+          !supportLines()) {
+        return false;
+      }
+    } else if (!extractMainLines(lines_, contributions_, filtered.get(), accumulator.get(),
+                                 thetaCells, rhoCells, filteredMaximum,
+                                 settings_.polarHoughThreshold)) {
       return false;
     }
     const std::uint32_t lineCount = std::uint32_t(lines_.size());
@@ -246,8 +265,12 @@ class ImageDetection {
     progress_.step();
     if (showsIntermediate(SHOW_MAIN_LINES)) {
       std::vector<std::uint8_t> picture(drawing_.pixelBytes());
-      drawMainLines(picture.data(), drawing_.pixels.get(), width_, height_, lines_.data(),
-                    contributions_.data(), maximum, lineCount);
+      if (refined_) {
+        drawSupportedLines(picture.data(), drawing_.pixels.get(), width_, height_, supported_);
+      } else {
+        drawMainLines(picture.data(), drawing_.pixels.get(), width_, height_, lines_.data(),
+                      contributions_.data(), maximum, lineCount);
+      }
       showRgbPicture(
           picture.data(), width_, height_,
           formatCaption(
@@ -255,6 +278,41 @@ class ImageDetection {
               "%1.2f%s",
               number_, int(lineCount), double(settings_.polarHoughThreshold), zoom()));
     }
+    return true;
+  }
+
+  // The refined main lines: measured against the edge map and refitted; their supports become
+  // their contributions. The edge map and the gray levels go once measured.
+  bool supportLines() {
+    SupportPicture picture;
+    picture.edges = thresholded_.get();
+    picture.gray = gray_.get();
+    picture.width = width_;
+    picture.height = height_;
+    const bool done = measureLineSupport(supported_, lines_.data(), lines_.size(), picture);
+    thresholded_.reset();
+    gray_.reset();
+    if (!done) return false;
+    lines_ = supportedMainLines(supported_);
+    contributions_ = supportCounts(supported_);
+    return true;
+  }
+
+  // The refined search and calibration on the hemisphere of the supported lines; the records
+  // and flags of the calibrated axes are the result of the search.
+  bool findRefinedFrame(std::uint32_t* hemisphere, const std::uint32_t* weights) {
+    RefinedVanishingPoints frame;
+    if (!findRefinedVanishingPoints(frame, hemisphere, supported_, weights,
+                                    settings_.elevationCells, settings_.azimuthCells,
+                                    settings_.filterWindowSize, width_, height_,
+                                    settings_.maxDistanceFromFiniteVp,
+                                    settings_.infiniteVpAngle) ||
+        !calibrateRefined(calibration_, frame, supported_, width_, height_,
+                          settings_.infiniteVpAngle)) {
+      return false;
+    }
+    std::copy_n(calibration_.points, 3, result_.points);
+    std::copy_n(calibration_.infinite, 3, result_.infinite);
     return true;
   }
 
@@ -279,18 +337,26 @@ class ImageDetection {
     }
 
     VpLineClusters clusters;
-    if (!findVanishingPoints(result_.points, result_.infinite, clusters, hemisphere.get(), lines_.data(),
-                             weights, lineCount, settings_.elevationCells,
-                             settings_.azimuthCells, settings_.filterWindowSize, width_, height_,
-                             settings_.maxDistanceFromFiniteVp, settings_.infiniteVpAngle,
-                             settings_.maxAngleFromInfiniteVp)) {
+    if (refined_) {
+      if (!findRefinedFrame(hemisphere.get(), weights)) return false;
+    } else if (!findVanishingPoints(result_.points, result_.infinite, clusters, hemisphere.get(),
+                                    lines_.data(), weights, lineCount, settings_.elevationCells,
+                                    settings_.azimuthCells, settings_.filterWindowSize, width_,
+                                    height_, settings_.maxDistanceFromFiniteVp,
+                                    settings_.infiniteVpAngle,
+                                    settings_.maxAngleFromInfiniteVp)) {
       return false;
     }
     progress_.step();
     if (showsIntermediate(SHOW_VANISHING_POINTS)) {
       std::vector<std::uint8_t> picture(drawing_.pixelBytes());
-      drawVanishingPoints(picture.data(), drawing_.pixels.get(), width_, height_, result_.points,
-                          result_.infinite, clusters);
+      if (refined_) {
+        drawSegmentClusters(picture.data(), drawing_.pixels.get(), width_, height_, supported_,
+                            calibration_.lines, result_.points, result_.infinite);
+      } else {
+        drawVanishingPoints(picture.data(), drawing_.pixels.get(), width_, height_,
+                            result_.points, result_.infinite, clusters);
+      }
       auto type = [&](int i) { return result_.infinite[i] ? "I" : "F"; };
       auto field = [&](int i, int k) {
         const VanishingPoint& p = result_.points[i];
@@ -307,13 +373,19 @@ class ImageDetection {
     drawing_ = Image(1, 1, 24);
     lines_.clear();
     contributions_.clear();
+    supported_.clear();
     return true;
   }
 
   bool calibrate() {
     result_.workingWidth = width_;
     result_.workingHeight = height_;
-    if (!calibrateCamera(scene_.record(), result_.points, result_.infinite, width_, height_)) {
+    if (refined_) {
+      scene_.focalLength = calibration_.focalLength;
+      scene_.detectedFov = calibration_.detectedFov;
+      std::copy_n(calibration_.rotation, 9, scene_.rotation);
+    } else if (!calibrateCamera(scene_.record(), result_.points, result_.infinite, width_,
+                                height_)) {
       return false;
     }
     progress_.step();
@@ -326,6 +398,7 @@ class ImageDetection {
   RunProgress& progress_;
   DetectionReport& result_;
   const Settings settings_;
+  const bool refined_;
   std::uint32_t width_, height_;  // the working size, reduced by the computing speed
 
   Image drawing_{1, 1, 24};
@@ -338,6 +411,8 @@ class ImageDetection {
   std::size_t pointCount_ = 0;
   std::vector<MainLine> lines_;
   std::vector<std::uint32_t> contributions_;
+  std::vector<SupportedLine> supported_;  // refined: the lines with their support
+  RefinedCalibration calibration_;        // refined: the calibrated axes and their lines
 };
 
 constexpr const char* TEXTURE_CAPTIONS[POLYGON_COUNT] = {

@@ -12,6 +12,7 @@
 #include "core/image_list.h"
 #include "scene/box.h"
 #include "testing/image_fixtures.h"
+#include "testing/processing_context.h"
 #include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
 
@@ -22,23 +23,11 @@ using testing::SyntheticCamera;
 using testing::SyntheticRoom;
 
 // Every case starts from the defaults with nothing installed and an empty list, and leaves it so.
+// These cases follow the original chain: the refined detection is off.
 class ProcessScene : public ::testing::Test {
  protected:
-  void SetUp() override {
-    takeStatus();
-    setSettings(Settings{});
-    setIntermediateResults(0);
-    imageList().clear();
-  }
-  void TearDown() override {
-    setShowImageCallback(nullptr);
-    setProgressCallback(nullptr);
-    setEditPolygonsCallback(nullptr);
-    setSettings(Settings{});
-    setIntermediateResults(0);
-    imageList().clear();
-    takeStatus();
-  }
+  void SetUp() override { testing::resetProcessingContext(false); }
+  void TearDown() override { testing::resetProcessingContext(); }
 
   // Adds a photograph to the image list through a file, as the application does.
   void addImage(const Image& image, const std::string& name = "photo.png") {

@@ -78,6 +78,8 @@ const std::vector<SettingRule>& settingRules() {
          return (n & (n - 1)) == 0;
        },
        "a power of two from 64 to 4096"},
+      {"refinedDetection", 0, 1, true,
+       [](Settings& s, double v) { s.refinedDetection = v != 0; }, {}, "0 or 1"},
   };
   return rules;
 }

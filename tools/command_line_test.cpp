@@ -55,7 +55,8 @@ TEST(CommandLine, SettingsKeepTheRangesOfTheDialogs) {
       {"highLevel=abc", false},         {"highLevel=", false},
       {"highLevel=3", false},  // not above the default low level 5
       {"lowLevel=0", false},            {"noSuchSetting=1", false},
-      {"computingSpeed", false},
+      {"computingSpeed", false},        {"refinedDetection=1", true},
+      {"refinedDetection=2", false},    {"refinedDetection=0.5", false},
   };
   for (const Case& c : cases) {
     CommandLine line;
@@ -66,6 +67,16 @@ TEST(CommandLine, SettingsKeepTheRangesOfTheDialogs) {
       EXPECT_FALSE(error.empty());
     }
   }
+}
+
+TEST(CommandLine, RefinedDetectionIsOnUnlessSetOff) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(parse({"photo.jpg"}, line, error)) << error;
+  EXPECT_TRUE(line.settings.refinedDetection);
+  ASSERT_TRUE(parse({"--set", "refinedDetection=0", "photo.jpg"}, line, error)) << error;
+  EXPECT_FALSE(line.settings.refinedDetection);
+  EXPECT_NE(usageText().find("refinedDetection: 0 or 1"), std::string::npos);
 }
 
 TEST(CommandLine, MistakesAreReported) {

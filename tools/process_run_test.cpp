@@ -30,14 +30,18 @@ RunResult runWith(const std::vector<std::string>& arguments) {
   return {code, out.str(), err.str()};
 }
 
-TEST(ProcessRun, PhotographToSceneFileAndJson) {
+// The original chain (refinedDetection=0) and the refined one (the default) give the same
+// kind of run.
+class ProcessRunPhotograph : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   testing::TempDir dir;
   const std::string scene = dir.file("hall.vorn");
   const std::string glb = dir.file("hall.glb");
   const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "-o", scene, "--gltf", glb,
                                  "--json",
                            "--distances", "80,15,15,12,12", "--show", "main_lines,textures",
-                           "--intermediate", dir.file("pictures")});
+                           "--intermediate", dir.file("pictures"), "--set", GetParam()});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("\"image\": {\"width\": 640, \"height\": 480}"), std::string::npos)
@@ -64,6 +68,9 @@ TEST(ProcessRun, PhotographToSceneFileAndJson) {
   // The settings and callbacks of the library are left as they were found.
   EXPECT_EQ(intermediateResults(), 0x480u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Detections, ProcessRunPhotograph,
+                         ::testing::Values("refinedDetection=0", "refinedDetection=1"));
 
 TEST(ProcessRun, FailuresSayWhatWentWrong) {
   testing::TempDir dir;

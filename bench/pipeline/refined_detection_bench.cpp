@@ -1,0 +1,222 @@
+// The refined detection of the six 640 x 480 shared photographs: milliseconds per photograph
+// at each speed through the driver, and the time of each refined stage on its own.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "core/image_list.h"
+#include "detect/edge_thresholding.h"
+#include "detect/hemisphere_hough.h"
+#include "detect/laplacian.h"
+#include "detect/line_support.h"
+#include "detect/main_lines.h"
+#include "detect/polar_hough.h"
+#include "detect/refined_main_lines.h"
+#include "detect/refined_vanishing_points.h"
+#include "detect/vanishing_point_search.h"
+#include "pipeline/image_preparation.h"
+#include "pipeline/process_scene.h"
+#include "scene/calibration.h"
+#include "scene/refined_calibration.h"
+#include "testing/photo_truth.h"
+#include "testing/photos.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::vector<std::string> photoPaths() {
+  std::vector<std::string> paths;
+  for (const auto& truth : vorn::testing::readPhotoTruths()) {
+    paths.push_back(vorn::testing::photoPath(truth.image + ".jpg"));
+  }
+  return paths;
+}
+
+// The whole detection of every photograph through the driver, refined or not: milliseconds
+// per photograph, and how many photographs failed (the original chain gives up on some).
+void runDriver(benchmark::State& state, bool refined) {
+  const std::int32_t speed = std::int32_t(state.range(0));
+  vorn::Settings settings;
+  settings.computingSpeed = speed;
+  settings.refinedDetection = refined;
+  vorn::setSettings(settings);
+  const std::vector<std::string> paths = photoPaths();
+  std::vector<vorn::Image> photos;
+  for (const std::string& path : paths) {
+    photos.emplace_back(1, 1, 24);
+    photos.back().loadImage(path.c_str());
+  }
+  vorn::TipScene scene;
+  double milliseconds = 0;
+  int failures = 0;
+  for (auto _ : state) {
+    failures = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      state.PauseTiming();
+      vorn::imageList().clear();
+      vorn::imageList().add(paths[i].c_str());
+      state.ResumeTiming();
+      const Clock::time_point start = Clock::now();
+      if (!vorn::processScene(scene, vorn::PROCESS_DETECT)) ++failures;
+      milliseconds += millisecondsSince(start);
+      vorn::takeStatus();
+    }
+  }
+  state.counters["ms_per_photo"] = milliseconds / double(state.iterations()) / double(paths.size());
+  state.counters["failures"] = failures;
+  vorn::imageList().clear();
+  vorn::setSettings(vorn::Settings{});
+}
+
+void RefinedDetection(benchmark::State& state) { runDriver(state, true); }
+void OriginalDetection(benchmark::State& state) { runDriver(state, false); }
+
+// What the stages before the refined ones hand over for one photograph at one speed.
+struct Inputs {
+  std::uint32_t width = 0, height = 0;
+  std::unique_ptr<std::uint8_t[]> gray, edges;
+  std::vector<std::uint32_t> accumulator, filtered;
+  std::uint32_t thetaCells = 0, rhoCells = 0, filteredMaximum = 0;
+};
+
+Inputs prepare(const std::string& path, std::int32_t speed) {
+  Inputs in;
+  vorn::Image image(1, 1, 24);
+  image.loadImage(path.c_str());
+  image.convertToRgb24();
+  in.width = image.width, in.height = image.height;
+  in.gray.reset(new std::uint8_t[std::size_t(in.width) * in.height]);
+  vorn::convertToGray(in.gray.get(), image.pixels.get(), in.width, in.height, 24);
+  for (std::int32_t i = 0; i < speed; ++i) {
+    std::unique_ptr<std::uint8_t[]> halved;
+    vorn::halveGray(halved, in.width, in.height, in.gray.get(), in.width, in.height);
+    in.gray = std::move(halved);
+  }
+  const std::size_t pixels = std::size_t(in.width) * in.height;
+  std::vector<float> floats(pixels);
+  std::vector<std::uint8_t> crossings(pixels);
+  std::vector<vorn::EdgePoint> points(pixels);
+  std::size_t count = 0;
+  vorn::bytesToFloats(floats.data(), in.gray.get(), in.width, in.height);
+  vorn::simpleLaplacian(crossings.data(), in.gray.get(), in.width, in.height);
+  vorn::thresholdSimple(in.edges, points.data(), count, crossings.data(), floats.data(), in.width,
+                        in.height, vorn::Settings{}.highLevel);
+  std::unique_ptr<std::uint32_t[]> accumulator;
+  std::uint32_t maximum = 0;
+  in.thetaCells = in.width;
+  vorn::polarHough(accumulator, in.rhoCells, maximum, points.data(), count, in.width, in.height,
+                   in.thetaCells);
+  const std::size_t cells = std::size_t(in.thetaCells) * in.rhoCells;
+  in.accumulator.assign(accumulator.get(), accumulator.get() + cells);
+  in.filtered.resize(cells);
+  vorn::houghHighPass(in.filtered.data(), in.accumulator.data(), in.rhoCells, in.thetaCells,
+                      in.filteredMaximum);
+  return in;
+}
+
+// Each refined stage timed on its own, summed over the six photographs and given per photo:
+// the suppressed main lines, the line support (new), the hemisphere of the supported lines,
+// the refined search with the frame selection, and the refined calibration; beside them the
+// original chain's main lines, hemisphere, search and calibration on the same photographs.
+void RefinedStages(benchmark::State& state) {
+  const std::int32_t speed = std::int32_t(state.range(0));
+  const vorn::Settings s;
+  std::vector<Inputs> inputs;
+  for (const std::string& path : photoPaths()) inputs.push_back(prepare(path, speed));
+  double ms[9] = {};
+  double lines = 0, supported = 0;
+  for (auto _ : state) {
+    for (const Inputs& in : inputs) {
+      std::vector<vorn::MainLine> main;
+      std::vector<std::uint32_t> contributions;
+      Clock::time_point start = Clock::now();
+      vorn::extractSuppressedMainLines(main, contributions, in.filtered.data(),
+                                       in.accumulator.data(), in.thetaCells, in.rhoCells,
+                                       in.filteredMaximum, s.polarHoughThreshold);
+      ms[0] += millisecondsSince(start);
+      vorn::SupportPicture picture;
+      picture.edges = in.edges.get();
+      picture.gray = in.gray.get();
+      picture.width = in.width;
+      picture.height = in.height;
+      std::vector<vorn::SupportedLine> kept;
+      start = Clock::now();
+      vorn::measureLineSupport(kept, main.data(), main.size(), picture);
+      ms[1] += millisecondsSince(start);
+      lines += double(main.size()), supported += double(kept.size());
+      const std::vector<vorn::MainLine> refinedLines = vorn::supportedMainLines(kept);
+      std::unique_ptr<std::uint32_t[]> hemisphere;
+      std::uint32_t maximum = 0;
+      start = Clock::now();
+      vorn::hemisphereHough(hemisphere, maximum, refinedLines.data(), nullptr,
+                            std::uint32_t(refinedLines.size()), s.elevationCells, s.azimuthCells,
+                            s.filterWindowSize, in.width, in.height);
+      ms[2] += millisecondsSince(start);
+      vorn::RefinedVanishingPoints frame;
+      start = Clock::now();
+      const bool found = vorn::findRefinedVanishingPoints(
+          frame, hemisphere.get(), kept, nullptr, s.elevationCells, s.azimuthCells,
+          s.filterWindowSize, in.width, in.height, s.maxDistanceFromFiniteVp, s.infiniteVpAngle);
+      ms[3] += millisecondsSince(start);
+      vorn::RefinedCalibration calibration;
+      start = Clock::now();
+      if (found) {
+        vorn::calibrateRefined(calibration, frame, kept, in.width, in.height, s.infiniteVpAngle);
+      }
+      ms[4] += millisecondsSince(start);
+
+      start = Clock::now();
+      vorn::extractMainLines(main, contributions, in.filtered.data(), in.accumulator.data(),
+                             in.thetaCells, in.rhoCells, in.filteredMaximum,
+                             s.polarHoughThreshold);
+      ms[5] += millisecondsSince(start);
+      start = Clock::now();
+      vorn::hemisphereHough(hemisphere, maximum, main.data(), nullptr,
+                            std::uint32_t(main.size()), s.elevationCells, s.azimuthCells,
+                            s.filterWindowSize, in.width, in.height);
+      ms[6] += millisecondsSince(start);
+      vorn::VanishingPoint points[3];
+      std::uint8_t infinite[3] = {1, 1, 1};
+      vorn::VpLineClusters clusters;
+      start = Clock::now();
+      const bool three = vorn::findVanishingPoints(
+          points, infinite, clusters, hemisphere.get(), main.data(), nullptr,
+          std::uint32_t(main.size()), s.elevationCells, s.azimuthCells, s.filterWindowSize,
+          in.width, in.height, s.maxDistanceFromFiniteVp, s.infiniteVpAngle,
+          s.maxAngleFromInfiniteVp);
+      ms[7] += millisecondsSince(start);
+      vorn::TipSceneRecord scene{};
+      start = Clock::now();
+      if (three) vorn::calibrateCamera(scene, points, infinite, in.width, in.height);
+      ms[8] += millisecondsSince(start);
+      vorn::takeStatus();
+    }
+  }
+  const double runs = double(state.iterations()) * double(inputs.size());
+  const char* names[9] = {"refined_mainLines_ms", "refined_support_ms", "refined_hemisphere_ms",
+                          "refined_search_ms",    "refined_calibration_ms",
+                          "original_mainLines_ms", "original_hemisphere_ms",
+                          "original_search_ms",   "original_calibration_ms"};
+  for (int i = 0; i < 9; ++i) state.counters[names[i]] = ms[i] / runs;
+  // The stages of the refined detection after the common ones (support, search with the frame,
+  // calibration), and what they add to the original search and calibration they replace.
+  state.counters["refined_stages_ms"] = (ms[1] + ms[3] + ms[4]) / runs;
+  state.counters["added_ms"] = (ms[1] + ms[3] + ms[4] - ms[7] - ms[8]) / runs;
+  state.counters["lines_in"] = lines / runs;
+  state.counters["lines_supported"] = supported / runs;
+}
+
+BENCHMARK(RefinedDetection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(OriginalDetection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(RefinedStages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

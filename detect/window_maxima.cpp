@@ -1,0 +1,117 @@
+// Window sums of an accumulator in one pass: column sums sliding down the rows and, per row,
+// the sums of w neighbouring column sums, four at a time with SSE2 where available.
+#include "detect/window_maxima.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vorn {
+
+namespace {
+
+// The largest sum of w neighbouring column sums in one row (windows centred on columns
+// h .. length - h - 1).
+std::uint32_t largestInRow(const std::uint32_t* sums, std::int32_t length, std::int32_t w) {
+  const std::int32_t windows = length - w + 1;  // window k covers sums k .. k + w - 1
+  std::int32_t k = 0;
+  std::uint32_t best = 0;
+#if defined(__SSE2__)
+  // Unsigned comparison as signed with the top bit flipped.
+  const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
+  __m128i largest = bias;
+  for (; k + 4 <= windows; k += 4) {
+    const std::uint32_t* first = sums + k;
+    __m128i even = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    __m128i odd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 1));
+    std::int32_t d = 2;
+    for (; d + 1 < w; d += 2) {
+      even = _mm_add_epi32(even, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + d)));
+      odd = _mm_add_epi32(odd, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + d + 1)));
+    }
+    if (d < w) {
+      even = _mm_add_epi32(even, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + d)));
+    }
+    const __m128i sum = _mm_xor_si128(_mm_add_epi32(even, odd), bias);
+    const __m128i greater = _mm_cmpgt_epi32(sum, largest);
+    largest = _mm_or_si128(_mm_and_si128(greater, sum), _mm_andnot_si128(greater, largest));
+  }
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(largest, bias));
+  best = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+  for (; k < windows; ++k) {
+    std::uint32_t sum = 0;
+    for (std::int32_t d = 0; d < w; ++d) sum += sums[k + d];
+    best = std::max(best, sum);
+  }
+  return best;
+}
+
+void addRow(std::uint32_t* sums, const std::uint32_t* row, std::size_t length) {
+  for (std::size_t c = 0; c < length; ++c) sums[c] += row[c];
+}
+
+// sums += entering - leaving: the column sums move one row down.
+void slideRow(std::uint32_t* sums, const std::uint32_t* entering, const std::uint32_t* leaving,
+              std::size_t length) {
+  std::size_t c = 0;
+#if defined(__SSE2__)
+  for (; c + 4 <= length; c += 4) {
+    const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c));
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + c));
+    const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + c),
+                     _mm_sub_epi32(_mm_add_epi32(sum, in), out));
+  }
+#endif
+  for (; c < length; ++c) sums[c] += entering[c] - leaving[c];
+}
+
+}  // namespace
+
+void largestWindowSum(const std::uint32_t* accumulator, std::int32_t rowLength,
+                      std::int32_t rowCount, std::int32_t windowSize, std::uint32_t& maximum,
+                      std::int32_t& column, std::int32_t& row, std::vector<std::uint32_t>& work) {
+  const std::int32_t half = (windowSize - 1) / 2;
+  const std::size_t length = std::size_t(rowLength);
+  work.assign(length, 0);
+  std::uint32_t* sums = work.data();
+  for (std::int32_t r = 0; r < windowSize; ++r) addRow(sums, accumulator + std::size_t(r) * length, length);
+  // The first row with the largest sum; within it the first window on the path.
+  maximum = 0;
+  row = half;
+  bool found = false;
+  for (std::int32_t r = half; r < rowCount - half; ++r) {
+    if (r > half) {
+      slideRow(sums, accumulator + std::size_t(r + half) * length,
+               accumulator + std::size_t(r - half - 1) * length, length);
+    }
+    const std::uint32_t best = largestInRow(sums, rowLength, windowSize);
+    if (!found || best > maximum) maximum = best, row = r, found = true;
+  }
+  column = half;
+  if (maximum == 0) {
+    row = half;
+    return;
+  }
+  // The column sums of the best row again, and its windows in the path's direction.
+  std::fill(work.begin(), work.end(), 0u);
+  for (std::int32_t r = row - half; r <= row + half; ++r) {
+    addRow(sums, accumulator + std::size_t(r) * length, length);
+  }
+  const bool rightward = (row - half) % 2 == 0;
+  for (std::int32_t i = 0; i < rowLength - 2 * half; ++i) {
+    const std::int32_t c = rightward ? half + i : rowLength - half - 1 - i;
+    std::uint32_t sum = 0;
+    for (std::int32_t d = -half; d <= half; ++d) sum += sums[c + d];
+    if (sum == maximum) {
+      column = c;
+      return;
+    }
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,79 @@
+// End-to-end: the refined detection of the shared photographs against their measured ground
+// truth, at each computing speed: the horizon at the borders and the vertical direction.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/context.h"
+#include "core/image_list.h"
+#include "pipeline/process_scene.h"
+#include "testing/photo_truth.h"
+#include "testing/photos.h"
+#include "testing/processing_context.h"
+
+namespace vorn {
+namespace {
+
+struct PhotoResult {
+  bool detected = false;
+  double horizon = 1.0;    // fraction of the height
+  double vertical = 90.0;  // degrees
+  double focal = 0.0;      // pixels
+};
+
+PhotoResult detectPhoto(const testing::PhotoTruth& truth) {
+  imageList().clear();
+  EXPECT_TRUE(imageList().add(testing::photoPath(truth.image + ".jpg").c_str()));
+  TipScene scene;
+  PhotoResult result;
+  result.detected = processScene(scene, PROCESS_DETECT);
+  EXPECT_TRUE(result.detected) << truth.image << ": " << statusMessage(takeStatus());
+  if (result.detected) {
+    result.horizon = testing::horizonError(scene.rotation, scene.focalLength, truth);
+    result.vertical = testing::verticalErrorDegrees(scene.rotation, scene.focalLength, truth);
+    result.focal = scene.focalLength * truth.height / 2.0;
+  }
+  return result;
+}
+
+class RefinedPhotos : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { testing::resetProcessingContext(); }
+  void TearDown() override { testing::resetProcessingContext(); }
+};
+
+// At Normal the horizon is within 5 % of the height on at least five of the six photographs and
+// the vertical within 3 degrees on all six; the reduced speeds must detect every photograph,
+// and their errors are printed for the comparison.
+TEST_P(RefinedPhotos, HorizonAndVerticalAgainstTheGroundTruth) {
+  const std::vector<testing::PhotoTruth> truths = testing::readPhotoTruths();
+  ASSERT_EQ(truths.size(), 6u);
+  const int speed = GetParam();
+  setComputingSpeed(speed);
+  int goodHorizons = 0, goodVerticals = 0;
+  std::vector<double> horizons;
+  for (const testing::PhotoTruth& truth : truths) {
+    const PhotoResult result = detectPhoto(truth);
+    std::printf("%s at speed %d: horizon %.2f %%, vertical %.2f degrees, focal %.0f (true %.0f)\n",
+                truth.image.c_str(), speed, result.horizon * 100, result.vertical, result.focal,
+                truth.focal);
+    horizons.push_back(result.horizon);
+    goodHorizons += result.horizon < 0.05 ? 1 : 0;
+    goodVerticals += result.vertical <= 3.0 ? 1 : 0;
+  }
+  std::sort(horizons.begin(), horizons.end());
+  std::printf("speed %d: horizon below 5 %% on %d of 6 (median %.2f %%), vertical within 3 "
+              "degrees on %d of 6\n",
+              speed, goodHorizons, (horizons[2] + horizons[3]) * 50, goodVerticals);
+  if (speed == 0) {
+    EXPECT_GE(goodHorizons, 5);
+    EXPECT_EQ(goodVerticals, 6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, RefinedPhotos, ::testing::Values(0, 1, 2));
+
+}  // namespace
+}  // namespace vorn
