@@ -444,8 +444,8 @@ bool Image::saveImage(const char* path) const {
     setStatus(STATUS_INVALID_OPERATION);
     return false;
   }
-  // The old file is replaced only by a complete new one. DevIL names the format by the
-  // extension of the file it is given, which the temporary files keep.
+  // The old file is replaced only by a complete new one. DevIL chooses the format by the
+  // extension of the name it is given, which the temporary files keep.
   AtomicFileWriter file;
   AtomicFileWriter scratch;
   if (!file.open(path) || !scratch.open(path)) {
