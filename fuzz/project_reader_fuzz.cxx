@@ -1,5 +1,6 @@
 // Fuzz target: a project file opened as the main window opens one: read, then (when it brings
-// a box) the textures cut out of its images and the scene drawn by the preview's geometry.
+// a box) the textures cut out of its images, the scene drawn by the preview's geometry, and the
+// box the polygons editor builds.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/tip_scene.h"
 #include "fuzz/fuzz_support.h"
 #include "pipeline/process_scene.h"
+#include "scene/box.h"
 
 namespace vorn::fuzz {
 namespace {
@@ -68,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   volatile double sink = fuzz::drawAsThePreview(scene, view.cameraPosition, view.cameraPitch,
                                                 view.cameraYaw, view.alignToScene);
+  // The box the polygons editor builds from the stored distances and rotation when it opens.
+  TipSceneRecord edited = scene.record();
+  buildBox(edited);
+  sink = sink + edited.sceneVertices[7][2];
   (void)sink;
   // Nothing of this input outlives it, so that the fuzzer sees no growth it could take for a
   // leak.
