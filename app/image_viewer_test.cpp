@@ -15,6 +15,7 @@
 
 #include "app/display_copy.h"
 #include "app/ids.h"
+#include "core/atomic_file.h"
 #include "core/callbacks.h"
 #include "core/status.h"
 #include "testing/image_fixtures.h"
@@ -289,6 +290,23 @@ TEST_F(ImageViewers, SaveNamesAndFilters) {
   EXPECT_EQ(dialogs.messages[1].box.text, "Error when writing a file");
   EXPECT_EQ(dialogs.messages[1].owner, viewer);
   EXPECT_EQ(peekStatus(), STATUS_OK);
+}
+
+TEST_F(ImageViewers, ASaveThatFailsOnTheWayKeepsTheFileThatWasThere) {
+  TempDir dir;
+  const std::string path = dir.file("hall.png");
+  testing::writeFileBytes(path, "the user's picture");
+  ImageViewer* viewer = open(testing::makeRgbImage(6, 4, pixelColour));
+  dialogs.choose(file(dir, "hall.png"), 8);
+  setWriteFailureAfterBytes(20);  // the disk fills up inside the new file
+  command(viewer, IDM_VIEWER_SAVE_IMAGE)->trigger();
+  setWriteFailureAfterBytes(-1);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].box.text, "Error when writing a file");
+  EXPECT_EQ(testing::readFileBytes(path), "the user's picture");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(ImageViewers, NameAndFilterAreSharedByAllViewers) {

@@ -496,6 +496,8 @@ TEST_F(ProjectFile, ValuesProcessingCannotRunWithAreABadFormatAndChangeNothing) 
       {patch("maxTextureSize 0", TIP_AT + 4, std::int32_t(0))},
       {patch("maxTextureSize -1024", TIP_AT + 4, std::int32_t(-1024))},
       {patch("maxTextureSize 1000", TIP_AT + 4, std::int32_t(1000))},
+      {patch("maxTextureSize 16384", TIP_AT + 4, std::int32_t(16384))},
+      {patch("maxTextureSize 2^30", TIP_AT + 4, std::int32_t(1) << 30)},
       {patch("polygon corner 8", SCENE_AT + 192 + 4 * 7, std::int32_t(8))},
       {patch("polygon corner -1", SCENE_AT + 192 + 4 * 19, std::int32_t(-1))},
       {patch("box corner inf", SCENE_AT + 0, INF)},

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/image_limits.h"
+
 namespace vorn {
 
 namespace {
@@ -40,6 +42,9 @@ bool settingsAreSafe(const Settings& settings) {
   if (!hemisphereIsSafe(settings)) return false;
   const std::int32_t textureSize = settings.maxTextureSize;
   if (textureSize <= 0 || (textureSize & (textureSize - 1)) != 0) return false;
+  // A polygon reaching the camera plane gets textures of the largest side: each must stay a
+  // picture the tool can hold, or five of them would take all memory.
+  if (std::uint64_t(textureSize) * std::uint64_t(textureSize) > MAX_IMAGE_PIXELS) return false;
   return allFinite({settings.dericheAlpha, settings.lowLevel, settings.highLevel,
                     settings.polarHoughThreshold, settings.maxDistanceFromFiniteVp,
                     settings.infiniteVpAngle, settings.fieldOfView});

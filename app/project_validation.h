@@ -28,7 +28,8 @@ constexpr long long MAX_HEMISPHERE_CELLS = 1LL << 28;
 // - azimuthCells or elevationCells below 1, filterWindowSize even or below 3, or a hemisphere
 //   accumulator of (azimuthCells + w - 1) x (elevationCells + w - 1) cells above
 //   MAX_HEMISPHERE_CELLS;
-// - maxTextureSize not a positive power of two;
+// - maxTextureSize not a positive power of two, or above 8192: a texture of a larger side would
+//   be larger than the largest picture the tool takes (MAX_IMAGE_PIXELS);
 // - a float setting (dericheAlpha, lowLevel, highLevel, polarHoughThreshold,
 //   maxDistanceFromFiniteVp, infiniteVpAngle, fieldOfView) that is infinite or NaN;
 // - a polygon corner index outside 0..7;

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "core/atomic_file.h"
 #include "core/image_limits.h"
 #include "core/status.h"
 
@@ -51,6 +55,86 @@ class BoundDevilImage {
  private:
   ILuint name_ = 0;
 };
+
+// A file that DevIL's encoders write into memory, through the write hooks below.
+struct MemoryFile {
+  std::vector<std::uint8_t> bytes;
+  std::size_t position = 0;
+  bool opened = false;  // an encoder opened it (some write by name and never do)
+};
+
+// The memory file of the save in progress (one at a time: DevIL's hooks take no context).
+MemoryFile* capturedFile = nullptr;
+
+// Largest memory file: DevIL's positions are signed 32-bit.
+constexpr std::size_t MEMORY_FILE_LIMIT = 0x7FFFFFFF;
+
+ILHANDLE ILAPIENTRY openMemoryFile(ILconst_string) {
+  *capturedFile = MemoryFile{};
+  capturedFile->opened = true;
+  return capturedFile;
+}
+
+void ILAPIENTRY closeMemoryFile(ILHANDLE) {}
+
+ILint ILAPIENTRY writeMemoryFile(const void* data, ILuint size, ILuint count, ILHANDLE handle) {
+  MemoryFile& file = *static_cast<MemoryFile*>(handle);
+  const std::size_t length = std::size_t(size) * count;
+  if (length == 0) return ILint(count);
+  if (length > MEMORY_FILE_LIMIT || file.position > MEMORY_FILE_LIMIT - length) return 0;
+  // A gap left by a seek beyond the end reads as zeros, as in a file.
+  if (file.position + length > file.bytes.size()) file.bytes.resize(file.position + length);
+  std::memcpy(file.bytes.data() + file.position, data, length);
+  file.position += length;
+  return ILint(count);
+}
+
+ILint ILAPIENTRY putMemoryFile(ILubyte byte, ILHANDLE handle) {
+  return writeMemoryFile(&byte, 1, 1, handle) == 1 ? byte : IL_EOF;
+}
+
+ILint ILAPIENTRY seekMemoryFile(ILHANDLE handle, ILint offset, ILint origin) {
+  MemoryFile& file = *static_cast<MemoryFile*>(handle);
+  long long base;
+  switch (origin) {
+    case IL_SEEK_SET: base = 0; break;
+    case IL_SEEK_CUR: base = static_cast<long long>(file.position); break;
+    case IL_SEEK_END: base = static_cast<long long>(file.bytes.size()); break;
+    default: return -1;
+  }
+  const long long target = base + offset;
+  if (target < 0 || target > static_cast<long long>(MEMORY_FILE_LIMIT)) return -1;
+  file.position = std::size_t(target);
+  return 0;
+}
+
+ILint ILAPIENTRY tellMemoryFile(ILHANDLE handle) {
+  return ILint(static_cast<MemoryFile*>(handle)->position);
+}
+
+// DevIL's file writes go to `file` for the lifetime of the object.
+class CapturedWrites {
+ public:
+  explicit CapturedWrites(MemoryFile& file) {
+    capturedFile = &file;
+    ilSetWrite(openMemoryFile, closeMemoryFile, putMemoryFile, seekMemoryFile, tellMemoryFile,
+               writeMemoryFile);
+  }
+  ~CapturedWrites() {
+    ilResetWrite();
+    capturedFile = nullptr;
+  }
+  CapturedWrites(const CapturedWrites&) = delete;
+  CapturedWrites& operator=(const CapturedWrites&) = delete;
+};
+
+// The whole content of a file; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
 
 // Fills `palette` (entries of entrySize bytes, cleared) from DevIL's palette of type `type`.
 void copyPalette(std::uint8_t* palette, std::uint32_t entrySize, ILint type, ILint colours,
@@ -360,6 +444,14 @@ bool Image::saveImage(const char* path) const {
     setStatus(STATUS_INVALID_OPERATION);
     return false;
   }
+  // The old file is replaced only by a complete new one. DevIL chooses the format by the
+  // extension of the name it is given, which the temporary files keep.
+  AtomicFileWriter file;
+  AtomicFileWriter scratch;
+  if (!file.open(path) || !scratch.open(path)) {
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
   BoundDevilImage devilImage;
   ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
   ilEnable(IL_ORIGIN_SET);
@@ -386,9 +478,22 @@ bool Image::saveImage(const char* path) const {
     ilEnable(IL_CONV_PAL);
   }
 
+  // The encoder writes into memory; the few writers that open the file by name themselves
+  // write the scratch file, which is then read back. Either way the bytes reach the disk
+  // through one writer, whose failure at any byte leaves the old file as it was.
   ilEnable(IL_FILE_OVERWRITE);
-  if (!ilSaveImage(path)) {
-    takeDevilError();
+  MemoryFile encoded;
+  bool saved;
+  {
+    const CapturedWrites capture(encoded);
+    saved = ilSaveImage(scratch.temporaryPath().c_str());
+  }
+  if (!saved) takeDevilError();
+  if (saved && !encoded.opened) {
+    saved = scratch.closeForExternalWriter() &&
+            readWholeFile(scratch.temporaryPath(), encoded.bytes);
+  }
+  if (!saved || !file.write(encoded.bytes.data(), encoded.bytes.size()) || !file.commit()) {
     setStatus(STATUS_WRITE_ERROR);
     return false;
   }

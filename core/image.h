@@ -34,7 +34,9 @@ class Image {
   // The same decoding inside this process: what the helper runs, and a baseline for
   // measurements. Pictures beyond the size limits (core/image_limits.h) are refused (status 15).
   bool loadImageInProcess(const char* path);
-  // Writes the image in the format DevIL picks from the extension; status 6, 11 or 15.
+  // Writes the image in the format DevIL picks from the extension; status 6, 11 or 15. The file
+  // is replaced only by a complete new one: a failure at any byte leaves the old file as it was
+  // and no other file behind. A target that exists and is not a regular file is refused (11).
   bool saveImage(const char* path) const;
   // Turns the image into 24-bit RGB in place.
   void convertToRgb24();

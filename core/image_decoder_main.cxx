@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "core/address_sanitizer.h"
 #include "core/decode_answer.h"
 #include "core/image.h"
 #include "core/image_limits.h"
@@ -17,7 +18,8 @@ namespace {
 
 // Room for four copies of the largest picture at 4 bytes a pixel (a reader's own buffer, the
 // decoder's image and its conversion, and one to spare) and for the libraries.
-constexpr rlim_t ADDRESS_SPACE_LIMIT = 4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
+[[maybe_unused]] constexpr rlim_t ADDRESS_SPACE_LIMIT =
+    4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
   const rlimit limit{soft, hard};
@@ -28,7 +30,7 @@ void limitThisProcess() {
   // A forged header cannot make the decoder take gigabytes: allocations beyond fail. The
   // address sanitizer reserves terabytes of shadow memory, so its builds go without; the
   // header checks and the time limit still hold there.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VORN_ADDRESS_SANITIZER)
   setLimit(RLIMIT_AS, ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT);
 #endif
   // Processor time as the caller's wall-clock limit, in case the caller is gone.

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/atomic_file.h"
 #include "core/status.h"
 #include "testing/file_fixtures.h"
 #include "testing/image_fixtures.h"
@@ -184,6 +188,107 @@ TEST(Image, SavingReplacesAnExistingFileAndRefusesOddDepths) {
   EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
   EXPECT_FALSE(image.saveImage(dir.file("no-such-folder/x.png").c_str()));
   EXPECT_EQ(takeStatus(), STATUS_WRITE_ERROR);
+}
+
+// Every extension the image viewers save under, with what DevIL's writer for it begins with.
+struct SavedFormat {
+  const char* extension;
+  std::string magic;
+};
+
+const std::vector<SavedFormat>& viewerFormats() {
+  static const std::vector<SavedFormat> formats = {
+      {"h", "//"},         {"jpg", "\xFF\xD8\xFF"},   {"jpe", "\xFF\xD8\xFF"},
+      {"jpeg", "\xFF\xD8\xFF"}, {"bmp", "BM"},        {"dds", "DDS "},
+      {"psd", "8BPS"},     {"pbm", "P6"},             {"pgm", "P6"},
+      {"ppm", "P6"},       {"png", "\x89PNG"},        {"bw", "\x01\xDA"},
+      {"rgb", "\x01\xDA"}, {"rgba", "\x01\xDA"},      {"sgi", "\x01\xDA"},
+      {"tga", ""},         {"tif", std::string("II*\0", 4)}, {"pcx", "\x0A"},
+  };
+  return formats;
+}
+
+std::size_t filesIn(const TempDir& dir) {
+  return std::size_t(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                   std::filesystem::directory_iterator()));
+}
+
+// A saved file with the bytes DevIL does not set cleared: its TGA writer writes the two origin
+// fields from one-byte variables, so their high bytes (9 and 11) come from the stack.
+std::string comparable(std::string file, const SavedFormat& format) {
+  if (std::string(format.extension) == "tga" && file.size() > 11) file[9] = file[11] = 0;
+  return file;
+}
+
+// Turns the injected write failure off however the test ends.
+struct WriteFailureGuard {
+  ~WriteFailureGuard() { setWriteFailureAfterBytes(-1); }
+};
+
+Image savedPicture(std::uint8_t bitsPerPixel) {
+  Image image(3, 2, bitsPerPixel);
+  for (std::size_t i = 0; i < image.pixelBytes(); ++i) image.pixels[i] = std::uint8_t(i * 37);
+  return image;
+}
+
+TEST(ImageSaving, EveryViewerFormatIsChosenByTheExtensionAndLeavesOneFile) {
+  for (const SavedFormat& format : viewerFormats()) {
+    for (const std::uint8_t bits : {8, 24, 32}) {
+      SCOPED_TRACE(std::string(format.extension) + " " + std::to_string(bits));
+      TempDir dir;
+      const std::string path = dir.file(std::string("picture.") + format.extension);
+      ASSERT_TRUE(savedPicture(bits).saveImage(path.c_str())) << takeStatus();
+      EXPECT_EQ(testing::readFileBytes(path).substr(0, format.magic.size()), format.magic);
+      EXPECT_EQ(filesIn(dir), 1u);
+    }
+  }
+}
+
+TEST(ImageSaving, AFailureAtAnyByteKeepsTheOldFileAndLeavesNothingElse) {
+  // Both ways a picture reaches the disk: encoded in memory, and written by name by the
+  // encoder itself (the C header), then copied.
+  const WriteFailureGuard guard;
+  const Image image = savedPicture(24);
+  for (const SavedFormat& format : viewerFormats()) {
+    SCOPED_TRACE(format.extension);
+    TempDir dir;
+    const std::string path = dir.file(std::string("picture.") + format.extension);
+    ASSERT_TRUE(image.saveImage(path.c_str()));
+    const std::string complete = testing::readFileBytes(path);
+    testing::writeFileBytes(path, "the user's file");
+    for (long long budget = 0; budget < static_cast<long long>(complete.size()); ++budget) {
+      setWriteFailureAfterBytes(budget);
+      const bool saved = image.saveImage(path.c_str());
+      setWriteFailureAfterBytes(-1);
+      ASSERT_FALSE(saved) << budget;
+      ASSERT_EQ(takeStatus(), STATUS_WRITE_ERROR);
+      ASSERT_EQ(testing::readFileBytes(path), "the user's file") << budget;
+      ASSERT_EQ(filesIn(dir), 1u) << budget;
+    }
+    setWriteFailureAfterBytes(static_cast<long long>(complete.size()));
+    EXPECT_TRUE(image.saveImage(path.c_str()));
+    setWriteFailureAfterBytes(-1);
+    EXPECT_EQ(comparable(testing::readFileBytes(path), format),
+              comparable(complete, format));
+    EXPECT_EQ(filesIn(dir), 1u);
+  }
+}
+
+TEST(ImageSaving, RefusedTargetsStayAsTheyWere) {
+  TempDir dir;
+  const Image image = savedPicture(24);
+  std::filesystem::create_directory(dir.path() / "folder.png");
+  const std::string kept = dir.file("kept.xyz");
+  testing::writeFileBytes(kept, "the user's file");
+  for (const std::string& target : {dir.file("folder.png"), std::string("/dev/null"), kept,
+                                    dir.file("no-such-folder/x.png")}) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(image.saveImage(target.c_str()));
+    EXPECT_EQ(takeStatus(), STATUS_WRITE_ERROR);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.png"));
+  EXPECT_EQ(testing::readFileBytes(kept), "the user's file");  // no writer for .xyz
+  EXPECT_EQ(filesIn(dir), 2u);
 }
 
 TEST(Image, ConstructionAndCopies) {

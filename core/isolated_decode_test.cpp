@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/address_sanitizer.h"
 #include "core/decode_answer.h"
 #include "core/status.h"
 #include "testing/file_fixtures.h"
@@ -218,7 +219,7 @@ TEST(IsolatedDecode, ForgedHugeHeadersAreRefused) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VORN_ADDRESS_SANITIZER)
 // A format without a header check: the decoder's address-space limit makes its allocation for
 // 30000 x 30000 pixels fail at once instead of filling gigabytes. (The address sanitizer cannot
 // run under that limit, so its builds leave this to the time limit.)

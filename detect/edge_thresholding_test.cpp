@@ -85,7 +85,7 @@ TEST(ThresholdSimple, ComparisonsAreStrict) {
   gx[W + 5] = 33.25f, gx[W + 35] = -33.25f;
   for (const auto& [level, kept] :
        {std::pair{33.25f, false}, {std::nextafter(33.25f, 0.0f), true}}) {
-    const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
+    const Result r = run(W, H, [&, level = level](auto& map, EdgePoint* p, std::size_t& n) {
       return thresholdGradientsSimple(map, p, n, gx.data(), gy.data(), W, H, level);
     });
     ASSERT_TRUE(r.ok);
@@ -99,7 +99,7 @@ TEST(ThresholdSimple, ComparisonsAreStrict) {
   const float step = std::fabs(FREI_CHEN_CORNER * -180.0f + FREI_CHEN_EDGE * -90.0f);
   ASSERT_EQ(freiChenMagnitude(gray.data(), W, H, 7, 1), double(step));
   for (const auto& [level, kept] : {std::pair{step, false}, {std::nextafter(step, 0.0f), true}}) {
-    const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
+    const Result r = run(W, H, [&, level = level](auto& map, EdgePoint* p, std::size_t& n) {
       return thresholdSimple(map, p, n, crossings.data(), gray.data(), W, H, level);
     });
     ASSERT_TRUE(r.ok);
@@ -170,7 +170,7 @@ TEST(Thresholds, LevelsAndArgumentsAreChecked) {
   for (const auto& [level, ok] :
        {std::pair{-1.0f, false}, {360.7f, false}, {nan, false}, {0.0f, true}, {360.624f, true}}) {
     takeStatus();
-    const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
+    const Result r = run(W, H, [&, level = level](auto& map, EdgePoint* p, std::size_t& n) {
       return thresholdSimple(map, p, n, crossings.data(), gray.data(), W, H, level);
     });
     EXPECT_EQ(r.ok, ok) << level;
@@ -185,14 +185,16 @@ TEST(Thresholds, LevelsAndArgumentsAreChecked) {
                                       {0.0f, 360.624f, true}}) {
     for (auto threshold : {thresholdHysteresis, thresholdHysteresisAllNeighbours}) {
       takeStatus();
-      const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
+      const Result r = run(W, H, [&, low = low, high = high](auto& map, EdgePoint* p,
+                                                             std::size_t& n) {
         return threshold(map, p, n, crossings.data(), gray.data(), W, H, low, high);
       });
       EXPECT_EQ(r.ok, ok) << low << " " << high;
       EXPECT_EQ(takeStatus(), ok ? STATUS_OK : STATUS_INVALID_ARGUMENT);
     }
     takeStatus();
-    const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
+    const Result r = run(W, H, [&, low = low, high = high](auto& map, EdgePoint* p,
+                                                           std::size_t& n) {
       return thresholdGradientsHysteresis(map, p, n, gray.data(), gray.data(), W, H, low, high);
     });
     EXPECT_EQ(r.ok, ok);
@@ -312,25 +314,25 @@ TEST(Thresholds, RandomImagesFollowTheRules) {
         EXPECT_EQ(r.map, mapOf(width, height, inMap)) << width;
       };
       expect(
-          [&](auto& map, EdgePoint* p, std::size_t& c) {
+          [&, high = high](auto& map, EdgePoint* p, std::size_t& c) {
             return thresholdSimple(map, p, c, crossings.data(), gray.data(), width, height, high);
           },
           simple, simple);
       expect(
-          [&](auto& map, EdgePoint* p, std::size_t& c) {
+          [&, high = high](auto& map, EdgePoint* p, std::size_t& c) {
             return thresholdGradientsSimple(map, p, c, gx.data(), gy.data(), width, height, high);
           },
           gradients, gradients);
       const Points plain = referenceHysteresis(g, &crossings, true, low, high);
       expect(
-          [&](auto& map, EdgePoint* p, std::size_t& c) {
+          [&, low = low, high = high](auto& map, EdgePoint* p, std::size_t& c) {
             return thresholdHysteresis(map, p, c, crossings.data(), gray.data(), width, height, low,
                                        high);
           },
           plain, plain);
       const Points all = referenceHysteresis(g, &crossings, false, low, high);
       expect(
-          [&](auto& map, EdgePoint* p, std::size_t& c) {
+          [&, low = low, high = high](auto& map, EdgePoint* p, std::size_t& c) {
             return thresholdHysteresisAllNeighbours(map, p, c, crossings.data(), gray.data(), width,
                                                     height, low, high);
           },
@@ -344,7 +346,7 @@ TEST(Thresholds, RandomImagesFollowTheRules) {
         EXPECT_GT(every.size(), strongOnly.size()) << "no weak-kept pixel to check";
       }
       expect(
-          [&](auto& map, EdgePoint* p, std::size_t& c) {
+          [&, low = low, high = high](auto& map, EdgePoint* p, std::size_t& c) {
             return thresholdGradientsHysteresis(map, p, c, gx.data(), gy.data(), width, height, low,
                                                 high);
           },

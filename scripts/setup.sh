@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing VORN rador need, and the glTF
 # validator the export tests run with Node.js. Each step runs only when its part is missing.
+# With CI=true or VORN_FUZZ=1 also clang 14 with its libFuzzer and sanitizer runtimes, which
+# build the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +14,9 @@ packages=(
   xvfb xauth fonts-dejavu-core
   nodejs npm
 )
+if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

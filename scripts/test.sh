@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test (CTest) inside one virtual X display,
 # since the GUI tests need a real X server for their OpenGL widgets.
 # With CI=true or VORN_SANITIZE=1 the suite runs a second time, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. With CI=true or VORN_FUZZ=1 every fuzz target (fuzz/) then runs
+# for a minute from its seed corpus, built with clang 14; a crash, leak or hang fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -30,4 +31,41 @@ if [ "${CI:-}" = "true" ] || [ "${VORN_SANITIZE:-}" = "1" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   run_suite build-asan -DVORN_SANITIZE=ON
+fi
+
+if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+  bash scripts/build.sh build-fuzz -DVORN_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 \
+    -DCMAKE_CXX_COMPILER=clang++-14
+  fuzz_work=$(mktemp -d)
+  trap 'rm -rf "$runtime" "$fuzz_work"' EXIT
+  # The targets run side by side, each with its own folder for the inputs it finds (the seed
+  # corpus in the repository is only read). An input that takes longer than the timeout is a
+  # hang; opening a project with the largest textures takes some twenty seconds here.
+  targets=(project_reader image_load pipeline)
+  pids=()
+  for target in "${targets[@]}"; do
+    mkdir -p "$fuzz_work/$target"
+    build-fuzz/fuzz/fuzz_$target -max_total_time="${VORN_FUZZ_SECONDS:-60}" -timeout=120 \
+      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$fuzz_work/$target-" \
+      "$fuzz_work/$target" "fuzz/corpus/$target" >"$fuzz_work/$target.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for i in "${!targets[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "fuzz_${targets[$i]}: $(grep -E '^stat::number_of_executed_units' \
+        "$fuzz_work/${targets[$i]}.log" | awk '{print $2}') inputs, no fault"
+    else
+      failed=1
+      echo "fuzz_${targets[$i]} found a fault; the end of its log:"
+      tail -n 80 "$fuzz_work/${targets[$i]}.log"
+      for artifact in "$fuzz_work/${targets[$i]}"-*; do
+        [ -e "$artifact" ] && echo "input: $artifact" && base64 -w 0 "$artifact" && echo
+      done
+    fi
+  done
+  exit "$failed"
 fi

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/atomic_file.h"
 #include "core/settings.h"
 #include "testing/gltf_reader.h"
 #include "testing/photos.h"
@@ -87,6 +88,22 @@ TEST(ProcessRun, FailuresSayWhatWentWrong) {
   run = runWith({testing::photoPath("P1020841.jpg"), "-o", dir.file("no-folder/x.vorn")});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when writing a file", 0), 0u) << run.err;
+}
+
+TEST(ProcessRun, PicturesThatCannotBeWrittenFailTheRunAndKeepWhatWasThere) {
+  testing::TempDir dir;
+  const std::string pictures = dir.file("pictures");
+  fs::create_directories(pictures);
+  const std::string earlier = (fs::path(pictures) / "image-1-original-zoom-50.png").string();
+  testing::writeFileBytes(earlier, "an earlier run's picture");
+  setWriteFailureAfterBytes(0);  // a full disk
+  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "--show", "original",
+                                 "--intermediate", pictures});
+  setWriteFailureAfterBytes(-1);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "VORN rador error: Error when writing a file (" + earlier + ")\n");
+  EXPECT_EQ(testing::readFileBytes(earlier), "an earlier run's picture");
+  EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 1);
 }
 
 }  // namespace
