@@ -48,7 +48,10 @@ if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
   pids=()
   for target in "${targets[@]}"; do
     mkdir -p "$fuzz_work/$target"
-    build-fuzz/fuzz/fuzz_$target -max_total_time="${VORN_FUZZ_SECONDS:-60}" -timeout=120 \
+    # A fixed seed makes each CI run explore the same inputs, so a failure is a regression of
+    # the code, not luck; longer runs with other seeds are for the developer (fuzz/README.md).
+    build-fuzz/fuzz/fuzz_$target -seed="${VORN_FUZZ_SEED:-1}" \
+      -max_total_time="${VORN_FUZZ_SECONDS:-60}" -timeout=120 \
       -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$fuzz_work/$target-" \
       "$fuzz_work/$target" "fuzz/corpus/$target" >"$fuzz_work/$target.log" 2>&1 &
     pids+=($!)
