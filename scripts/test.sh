@@ -20,7 +20,9 @@ run_suite() {
   local dir=$1
   shift
   bash scripts/build.sh "$dir" "$@"
-  xvfb-run -a -s '-screen 0 1280x1024x24' \
+  # -a searches for a free display from a random start, so that test runs on one machine at
+  # the same time do not pick the same display number and reach each other's server.
+  xvfb-run -a -n $((100 + RANDOM % 800)) -s '-screen 0 1280x1024x24' \
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
 }
 
