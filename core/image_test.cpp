@@ -214,9 +214,18 @@ std::size_t filesIn(const TempDir& dir) {
 }
 
 // A saved file with the bytes DevIL does not set cleared: its TGA writer writes the two origin
-// fields from one-byte variables, so their high bytes (9 and 11) come from the stack.
+// fields from one-byte variables, so their high bytes (9 and 11) come from the stack, and its
+// TIFF writer stamps the time of the save ("YYYY:MM:DD HH:MM:SS"), which two saves may not share.
 std::string comparable(std::string file, const SavedFormat& format) {
-  if (std::string(format.extension) == "tga" && file.size() > 11) file[9] = file[11] = 0;
+  const std::string extension = format.extension;
+  if (extension == "tga" && file.size() > 11) file[9] = file[11] = 0;
+  if (extension == "tif" || extension == "tiff") {
+    for (std::size_t i = 0; i + 19 <= file.size(); ++i) {
+      const bool stamp = file[i + 4] == ':' && file[i + 7] == ':' && file[i + 10] == ' ' &&
+                         file[i + 13] == ':' && file[i + 16] == ':';
+      if (stamp) file.replace(i, 19, 19, '#');
+    }
+  }
   return file;
 }
 
