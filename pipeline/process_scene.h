@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/tip_scene.h"
 #include "detect/vanishing_point.h"
@@ -19,10 +20,22 @@ constexpr std::uint32_t PROCESS_TEXTURES = 4;       // per image: extract the fi
 // every step and no status code is pending at the end; false with the status left pending.
 // Nothing is done while a status code is already pending.
 // `report`, when given, receives the vanishing points of the last image detected.
+// A line the detection worked with, for drawing it and for setting the camera by hand: its two
+// ends in working-image pixels (a line without ends runs from border to border), its weight
+// (supporting pixels or length) and the vanishing point it was assigned to (0 to 2, or
+// DETECTED_LINE_NO_AXIS).
+constexpr std::int8_t DETECTED_LINE_NO_AXIS = -1;
+struct DetectedLine {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float weight = 0;
+  std::int8_t axis = DETECTED_LINE_NO_AXIS;
+};
+
 struct DetectionReport {
   VanishingPoint points[3] = {};
   std::uint8_t infinite[3] = {1, 1, 1};
   std::uint32_t workingWidth = 0, workingHeight = 0;  // the size the points are measured in
+  std::vector<DetectedLine> lines;  // the last image's lines, strongest first
 };
 bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report = nullptr);
 
