@@ -7,18 +7,13 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/status.h"
+#include "detect/angles.h"
+#include "detect/simd.h"
 
 namespace vorn {
 
 namespace {
-
-// 2 pi with the digits the azimuth tables have always used.
-constexpr float TWO_PI = 6.28318530718f;
 
 std::int64_t clampColumn(std::int64_t k, std::int32_t rowLength) {
   return std::min<std::int64_t>(std::max<std::int64_t>(k, 0), rowLength - 1);
@@ -74,66 +69,96 @@ void removeCells(std::uint32_t* cells, std::int64_t count, std::uint32_t weight)
   for (std::int64_t k = 0; k < count; ++k) cells[k] = cells[k] > weight ? cells[k] - weight : 0;
 }
 
-// The circle of a line: H = B sin phi + C cos phi at azimuth phi, and v^2, v being the signed
-// distance of the principal point to the line; B = -f dx, C = f dy. The sign rule (v >= 0)
-// keeps the circle's points on the side of the viewing direction.
+// The circle of a line: B = -f dx, C = f dy and v, the signed distance of the principal point
+// to the line, all in double from the line's floats. The sign rule (v >= 0) keeps the circle's
+// points on the side of the viewing direction.
 struct Circle {
-  float b, c, v2;
+  double b, c, v;
 };
 
 Circle circleOf(const HemisphereCamera& camera, const MainLine& line) {
-  float v = (line.px - camera.cx) * line.dy - (line.py - camera.cy) * line.dx;
-  float b = -camera.f * line.dx;
-  float c = camera.f * line.dy;
-  if (v < 0.0f) {
+  const double cx = camera.cx, cy = camera.cy, f = camera.f;
+  double v = (double(line.px) - cx) * double(line.dy) - (double(line.py) - cy) * double(line.dx);
+  double b = -f * double(line.dx);
+  double c = f * double(line.dy);
+  if (v < 0.0) {
     v = -v;
     b = -b;
     c = -c;
   }
-  return Circle{b, c, v * v};
+  return Circle{b, c, v};
 }
 
-// The circle's column h + e in every row (and in the padding rows of the tables), with
-// e = floor(E H / sqrt(H^2 + v^2)) = floor(E cos theta) of its point at the row's azimuth,
-// held within -E..E. The cosine is formed first: for a line through the principal point
-// (v = 0), sqrt(H^2) is exactly |H|, so e is exactly +E or -E. The quotient has no value when
-// also the azimuth runs along the line (H = 0): the whole meridian then lies on the circle,
-// and the row takes its horizon point, e = 0. Each step is one exactly rounded
-// single-precision operation, so four rows at a time give the same cells as one at a time.
-void circleColumns(const HemisphereGrid& grid, const Circle& circle, std::int32_t* columns) {
-  const float cells = float(grid.elevationCells);
+// e = floor(E H / sqrt(H^2 + v^2)) for the row of azimuth (cos phi, sin phi), in double, the
+// product E H first and then the quotient, held within -E..E. A line through the principal
+// point (v = 0) has the quotient exactly +E or -E (sqrt(H^2) is |H|), which the rounded
+// product E H could miss by an ulp, so it is taken directly. With also H = 0 (the azimuth runs
+// along such a line) the whole meridian lies on the circle and the row takes its horizon
+// point, e = 0.
+[[gnu::always_inline]] inline std::int32_t circleElevation(const Circle& circle, float cosPhi,
+                                                          float sinPhi, double cells) {
+  const double h = circle.b * double(sinPhi) + circle.c * double(cosPhi);
+  double q;
+  if (circle.v == 0.0) {
+    q = h > 0.0 ? cells : (h < 0.0 ? -cells : 0.0);
+  } else {
+    q = cells * h / std::sqrt(h * h + circle.v * circle.v);
+    if (q != q) q = 0.0;  // v^2 below the smallest double with H = 0
+  }
+  q = std::min(std::max(q, -cells), cells);
+  return std::int32_t(std::floor(q));
+}
+
+void scalarColumns(const HemisphereGrid& grid, const Circle& circle, std::int32_t* columns) {
+  const double cells = double(grid.elevationCells);
+  const std::size_t rows = grid.cosAzimuth.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    columns[r] =
+        circleElevation(circle, grid.cosAzimuth[r], grid.sinAzimuth[r], cells) + grid.half;
+  }
+}
+
+#if VORN_SSE2
+// floor(E H / sqrt(H^2 + v^2)) of two rows, for v > 0: the same correctly rounded operations
+// in the same order as circleElevation, so the same cells. Returns the two columns in the low
+// two 32-bit lanes.
+inline __m128i elevationPair(__m128d b, __m128d c, __m128d v2, __m128d cells, __m128d lower,
+                             __m128d cosines, __m128d sines) {
+  const __m128d h = _mm_add_pd(_mm_mul_pd(b, sines), _mm_mul_pd(c, cosines));
+  __m128d q = _mm_div_pd(_mm_mul_pd(cells, h), _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(h, h), v2)));
+  q = _mm_and_pd(q, _mm_cmpord_pd(q, q));  // no value: 0
+  q = _mm_min_pd(_mm_max_pd(q, lower), cells);
+  // floor: truncate, then step down where truncation went up (negative fractions).
+  const __m128i truncated = _mm_cvttpd_epi32(q);
+  const __m128d up = _mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), q);
+  return _mm_add_epi32(truncated, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+}
+
+void vectorColumns(const HemisphereGrid& grid, const Circle& circle, std::int32_t* columns) {
+  if (circle.v == 0.0) {
+    scalarColumns(grid, circle, columns);
+    return;
+  }
   const float* cosines = grid.cosAzimuth.data();
   const float* sines = grid.sinAzimuth.data();
-  const std::size_t rows = grid.cosAzimuth.size();
-#if defined(__SSE2__)
-  const __m128 b = _mm_set1_ps(circle.b), c = _mm_set1_ps(circle.c);
-  const __m128 v2 = _mm_set1_ps(circle.v2);
-  const __m128 upper = _mm_set1_ps(cells), lower = _mm_set1_ps(-cells);
+  const std::size_t rows = grid.cosAzimuth.size();  // a multiple of four
+  const __m128d b = _mm_set1_pd(circle.b), c = _mm_set1_pd(circle.c);
+  const __m128d v2 = _mm_set1_pd(circle.v * circle.v);
+  const __m128d cells = _mm_set1_pd(double(grid.elevationCells));
+  const __m128d lower = _mm_set1_pd(-double(grid.elevationCells));
   const __m128i half = _mm_set1_epi32(grid.half);
   for (std::size_t r = 0; r < rows; r += 4) {
-    const __m128 h = _mm_add_ps(_mm_mul_ps(b, _mm_loadu_ps(sines + r)),
-                                _mm_mul_ps(c, _mm_loadu_ps(cosines + r)));
-    const __m128 root = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(h, h), v2));
-    __m128 q = _mm_mul_ps(upper, _mm_div_ps(h, root));
-    q = _mm_and_ps(q, _mm_cmpord_ps(q, q));  // no value: 0
-    q = _mm_min_ps(_mm_max_ps(q, lower), upper);
-    // floor: truncate, then step down where truncation went up (negative fractions).
-    const __m128i truncated = _mm_cvttps_epi32(q);
-    const __m128i down = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), q));
+    const __m128 cos4 = _mm_loadu_ps(cosines + r), sin4 = _mm_loadu_ps(sines + r);
+    const __m128i low = elevationPair(b, c, v2, cells, lower, _mm_cvtps_pd(cos4),
+                                      _mm_cvtps_pd(sin4));
+    const __m128i high = elevationPair(b, c, v2, cells, lower,
+                                       _mm_cvtps_pd(_mm_movehl_ps(cos4, cos4)),
+                                       _mm_cvtps_pd(_mm_movehl_ps(sin4, sin4)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + r),
-                     _mm_add_epi32(_mm_add_epi32(truncated, down), half));
+                     _mm_add_epi32(_mm_unpacklo_epi64(low, high), half));
   }
-#else
-  for (std::size_t r = 0; r < rows; ++r) {
-    const float h = circle.b * sines[r] + circle.c * cosines[r];
-    float q = cells * (h / std::sqrt(h * h + circle.v2));
-    if (q != q) q = 0.0f;
-    q = std::min(std::max(q, -cells), cells);
-    const std::int32_t truncated = std::int32_t(q);
-    columns[r] = truncated - (float(truncated) > q ? 1 : 0) + grid.half;
-  }
-#endif
 }
+#endif
 
 // runSpans for a step between two columns that are both in the row (0 <= a, n < rowLength),
 // where no clamping can happen: the same spans with fewer operations.
@@ -207,7 +232,7 @@ void markCircle(std::uint32_t* marks, std::int32_t rowLength, const std::int32_t
 void runningSum(std::uint32_t* cells, std::size_t count, std::uint32_t& votes,
                 std::uint32_t& largest) {
   std::size_t k = 0;
-#if defined(__SSE2__)
+#if VORN_SSE2
   // Four cells at a time: a prefix sum within the vector, plus the carry of the cells before.
   // The maximum compares unsigned values as signed ones with their top bit flipped.
   const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
@@ -246,8 +271,21 @@ HemisphereCamera hemisphereCamera(std::uint32_t width, std::uint32_t height) {
   return camera;
 }
 
-float hemisphereAzimuth(std::int32_t k, std::int32_t azimuthCells) {
-  return TWO_PI * float(k) / float(azimuthCells);
+double hemisphereAzimuth(std::int32_t k, std::int32_t azimuthCells) {
+  return SAMPLED_TWO_PI * double(k) / double(azimuthCells);
+}
+
+void circleColumns(const HemisphereGrid& grid, const MainLine& line, std::int32_t* columns) {
+#if VORN_SSE2
+  vectorColumns(grid, circleOf(grid.camera, line), columns);
+#else
+  scalarColumns(grid, circleOf(grid.camera, line), columns);
+#endif
+}
+
+void circleColumnsScalar(const HemisphereGrid& grid, const MainLine& line,
+                         std::int32_t* columns) {
+  scalarColumns(grid, circleOf(grid.camera, line), columns);
 }
 
 bool validHemisphereLayout(std::int32_t elevationCells, std::int32_t azimuthCells,
@@ -277,9 +315,9 @@ HemisphereGrid makeHemisphereGrid(std::int32_t elevationCells, std::int32_t azim
   grid.cosAzimuth.assign(padded, 1.0f);
   grid.sinAzimuth.assign(padded, 0.0f);
   for (std::int32_t r = 0; r < grid.rowCount; ++r) {
-    const float phi = hemisphereAzimuth(r - grid.half, azimuthCells);
-    grid.cosAzimuth[std::size_t(r)] = std::cos(phi);
-    grid.sinAzimuth[std::size_t(r)] = std::sin(phi);
+    const double phi = hemisphereAzimuth(r - grid.half, azimuthCells);
+    grid.cosAzimuth[std::size_t(r)] = float(std::cos(phi));
+    grid.sinAzimuth[std::size_t(r)] = float(std::sin(phi));
   }
   return grid;
 }
@@ -302,7 +340,7 @@ void removeLineCircles(std::uint32_t* accumulator, const HemisphereGrid& grid,
                        const MainLine* lines, const std::uint32_t* weights, std::size_t count) {
   std::vector<std::int32_t> columns(grid.cosAzimuth.size());
   for (std::size_t i = 0; i < count; ++i) {
-    circleColumns(grid, circleOf(grid.camera, lines[i]), columns.data());
+    circleColumns(grid, lines[i], columns.data());
     const std::uint32_t weight = weights != nullptr ? weights[i] : 1u;
     std::uint32_t* row = accumulator;
     for (std::int32_t r = 1; r < grid.rowCount; ++r, row += grid.rowLength) {
@@ -354,7 +392,7 @@ bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_
   for (std::uint32_t start = 0; start < lineCount; start += CHUNK) {
     const std::uint32_t chunk = std::min(CHUNK, lineCount - start);
     for (std::uint32_t i = 0; i < chunk; ++i) {
-      circleColumns(grid, circleOf(grid.camera, lines[start + i]), &columns[i * stride]);
+      circleColumns(grid, lines[start + i], &columns[i * stride]);
       weights[i] = contributions != nullptr ? contributions[start + i] : 1u;
     }
     const bool lastChunk = start + chunk == lineCount;

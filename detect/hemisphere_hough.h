@@ -22,8 +22,9 @@ struct HemisphereCamera {
 
 HemisphereCamera hemisphereCamera(std::uint32_t width, std::uint32_t height);
 
-// Azimuth of accumulator azimuth index k (row k + h): 2 pi k / azimuthCells, radians.
-float hemisphereAzimuth(std::int32_t k, std::int32_t azimuthCells);
+// Azimuth of accumulator azimuth index k (row k + h): 2 pi k / azimuthCells, radians, in double
+// (2 pi as SAMPLED_TWO_PI, angles.h).
+double hemisphereAzimuth(std::int32_t k, std::int32_t azimuthCells);
 
 // Accumulator layout and the tables every circle walk needs. With E elevation cells, A azimuth
 // cells and an odd window size w (h = (w - 1)/2):
@@ -40,7 +41,9 @@ struct HemisphereGrid {
   std::int32_t rowLength = 0;
   std::int32_t rowCount = 0;
   HemisphereCamera camera{};
-  std::vector<float> cosAzimuth;  // one per row
+  // cos and sin of every row's azimuth, each computed in double from the double azimuth and
+  // rounded once to float; padded with (1, 0) to a multiple of four rows.
+  std::vector<float> cosAzimuth;
   std::vector<float> sinAzimuth;
 };
 
@@ -53,6 +56,14 @@ bool validHemisphereLayout(std::int32_t elevationCells, std::int32_t azimuthCell
 HemisphereGrid makeHemisphereGrid(std::int32_t elevationCells, std::int32_t azimuthCells,
                                   std::int32_t windowSize, std::uint32_t width,
                                   std::uint32_t height);
+
+// The column h + e_r of a line's circle in every row of the grid's tables (padding included;
+// `columns` holds grid.cosAzimuth.size() entries): with B, C and v of hemisphereHough in double,
+// e_r = floor(E H / sqrt(H^2 + v^2)), the product first, in double, held within -E..E; exactly
+// +E or -E where v = 0, and 0 where also H = 0. Uses the vector instructions where available;
+// circleColumnsScalar computes the same columns one row at a time.
+void circleColumns(const HemisphereGrid& grid, const MainLine& line, std::int32_t* columns);
+void circleColumnsScalar(const HemisphereGrid& grid, const MainLine& line, std::int32_t* columns);
 
 // Takes the votes of `count` lines away again, each with its weight (1 for all when `weights`
 // is null): exactly the cells that hemisphereHough gave them (a cell never goes below 0).
@@ -72,8 +83,8 @@ void removeRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t 
 // Fills the hemisphere accumulator with the great circles of `lineCount` lines of a
 // width x height processed image. For a line (px, py, dx, dy): v = (px - cx) dy - (py - cy) dx,
 // B = -f dx, C = f dy (all three negated when v < 0); in row r, H = B sin phi_r + C cos phi_r
-// and e_r = floor(E cos theta) with cos theta = H / sqrt(H^2 + v^2) (0 in a row where that has
-// no value: v = H = 0); then every step r - 1 -> r is addRun(h + e_(r-1), h + e_r) on row r - 1.
+// and e_r = floor(E H / sqrt(H^2 + v^2)) (circleColumns); then every step r - 1 -> r is
+// addRun(h + e_(r-1), h + e_r) on row r - 1.
 // The accumulator, rowCount = A + w - 1 rows (azimuths) of rowLength = E + w - 1 cells
 // (elevations), row-major, unsigned 32-bit, is allocated into `accumulator` (the previous
 // array freed first); `maximum` is its largest cell. Each line weighs its contribution, or 1

@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/status.h"
+#include "detect/main_lines.h"
 #include "detect/vanishing_test_scenes.h"
 
 namespace vorn {
@@ -28,31 +31,21 @@ std::vector<MainLine> randomLines(std::mt19937& random, std::size_t count, doubl
   return lines;
 }
 
-// The accumulator as the algorithm states it, circle by circle with addRun: for every row
-// e_r = floor(E cos theta) with cos theta = H / sqrt(H^2 + v^2) (0 where it has no value),
-// then addRun(h + e_(r-1), h + e_r) on row r - 1.
+// The accumulator as the algorithm states it, circle by circle with addRun: every step
+// addRun(h + e_(r-1), h + e_r) on row r - 1, the columns e_r of circleColumnsScalar (which
+// ExactElevation holds to an exact evaluation).
 std::vector<std::uint32_t> referenceAccumulator(const std::vector<MainLine>& lines,
                                                 const std::vector<std::uint32_t>& weights,
                                                 std::int32_t e, std::int32_t a,
                                                 std::int32_t w, std::uint32_t width,
                                                 std::uint32_t height, std::uint32_t& maximum) {
-  const std::int32_t h = (w - 1) / 2, rowLength = e + w - 1, rows = a + w - 1;
-  const float cx = float(width) / 2.0f - 0.25f, cy = float(height) / 2.0f - 0.25f;
-  const float f = std::min(cx, cy);
+  const HemisphereGrid grid = makeHemisphereGrid(e, a, w, width, height);
+  const std::int32_t rowLength = grid.rowLength, rows = grid.rowCount;
   std::vector<std::uint32_t> cells(std::size_t(rowLength) * std::size_t(rows) + rowLength, 0);
   maximum = 0;
+  std::vector<std::int32_t> column(grid.cosAzimuth.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const MainLine& line = lines[i];
-    float v = (line.px - cx) * line.dy - (line.py - cy) * line.dx;
-    float b = -f * line.dx, c = f * line.dy;
-    if (v < 0) v = -v, b = -b, c = -c;
-    std::vector<std::int32_t> column(static_cast<std::size_t>(rows));
-    for (std::int32_t r = 0; r < rows; ++r) {
-      const float phi = 6.28318530718f * float(r - h) / float(a);
-      const float hh = b * std::sin(phi) + c * std::cos(phi);
-      const float q = float(e) * (hh / std::sqrt(hh * hh + v * v));
-      column[std::size_t(r)] = h + (q != q ? 0 : std::int32_t(std::floor(q)));
-    }
+    circleColumnsScalar(grid, lines[i], column.data());
     for (std::int32_t r = 1; r < rows; ++r) {
       addRun(column[std::size_t(r - 1)], column[std::size_t(r)],
              cells.data() + std::size_t(r - 1) * rowLength, rowLength, maximum, weights[i]);
@@ -60,6 +53,111 @@ std::vector<std::uint32_t> referenceAccumulator(const std::vector<MainLine>& lin
   }
   cells.resize(std::size_t(rowLength) * std::size_t(rows));
   return cells;
+}
+
+// e_r of one line in every row of the grid, evaluated exactly from the line's floats and the
+// tables' floats: with f of few bits, B, C and the products B sin, C cos are exact in long
+// double, so H has its true sign (0 exactly when it is 0), and the quotient is off by far less
+// than the distance of any of these lines' quotients to an integer.
+std::vector<std::int32_t> exactColumns(const HemisphereGrid& grid, const MainLine& line) {
+  using Real = long double;
+  const Real cx = grid.camera.cx, cy = grid.camera.cy, f = grid.camera.f;
+  const Real cells = grid.elevationCells;
+  Real v = (Real(line.px) - cx) * Real(line.dy) - (Real(line.py) - cy) * Real(line.dx);
+  Real b = -f * Real(line.dx), c = f * Real(line.dy);
+  if (v < 0) v = -v, b = -b, c = -c;
+  std::vector<std::int32_t> columns;
+  for (std::size_t r = 0; r < grid.cosAzimuth.size(); ++r) {
+    const Real h = b * Real(grid.sinAzimuth[r]) + c * Real(grid.cosAzimuth[r]);
+    Real q = 0;
+    if (h != 0) q = v == 0 ? (h > 0 ? cells : -cells) : cells * h / std::sqrt(h * h + v * v);
+    columns.push_back(std::int32_t(std::floor(q)) + grid.half);
+  }
+  return columns;
+}
+
+// Lines where the rounding of e_r decides: every line direction of a 640-row polar accumulator
+// that falls on an azimuth row of 800 (H = 0 up to the floats' rounding), at several distances
+// including through the principal point; lines exactly through the principal point (v = 0) in
+// many directions; the axis directions, where H is exactly 0 in the rows of their azimuth.
+std::vector<MainLine> boundaryLines(const HemisphereGrid& grid) {
+  std::vector<MainLine> lines;
+  for (std::uint32_t i = 0; i < 640; i += 4) {
+    for (const std::uint32_t j : {0u, 200u, 399u, 400u, 401u, 555u, 799u}) {
+      lines.push_back(houghCellLine(i, j, 640, 800));
+    }
+  }
+  const float cx = grid.camera.cx, cy = grid.camera.cy;
+  for (std::uint32_t i = 0; i < 640; i += 3) {
+    const MainLine cell = houghCellLine(i, 0, 640, 800);
+    lines.push_back({cx, cy, cell.dx, cell.dy});
+  }
+  for (const MainLine& axis : {MainLine{0, cy, 1, 0}, MainLine{cx, 0, 0, 1},
+                               MainLine{0, 100, -1, 0}, MainLine{17, 0, 0, -1}}) {
+    lines.push_back(axis);
+  }
+  return lines;
+}
+
+TEST(AzimuthTables, CosinesAndSinesOfTheExactAzimuthRoundedOnce) {
+  // phi_r = 2 pi (r - h) / A (2 pi as 6.28318530718) as a double, its cosine and sine in long
+  // double, rounded to float once. Rounding phi to float first changed most entries; at
+  // 3 pi / 2 the cosine is about 1e-13, not 1.19e-8.
+  for (const std::int32_t a : {800, 801, 360, 4000}) {
+    const HemisphereGrid grid = makeHemisphereGrid(600, a, 5, 640, 480);
+    for (std::int32_t r = 0; r < grid.rowCount; ++r) {
+      const long double phi = 6.28318530718 * (r - grid.half) / a;
+      ASSERT_EQ(grid.cosAzimuth[std::size_t(r)], float(std::cos(phi))) << a << " " << r;
+      ASSERT_EQ(grid.sinAzimuth[std::size_t(r)], float(std::sin(phi))) << a << " " << r;
+    }
+  }
+  const HemisphereGrid grid = makeHemisphereGrid(600, 800, 5, 640, 480);
+  EXPECT_LT(std::fabs(grid.cosAzimuth[600 + 2]), 1e-12f);
+}
+
+TEST(ExactElevation, NearBoundaryLinesGetTheExactColumns) {
+  for (const auto& [width, height] : {std::pair{640u, 480u}, std::pair{320u, 240u}}) {
+    const HemisphereGrid grid = makeHemisphereGrid(600, 800, 5, width, height);
+    std::vector<std::int32_t> vector(grid.cosAzimuth.size()), scalar(vector.size());
+    for (const MainLine& line : boundaryLines(grid)) {
+      const std::vector<std::int32_t> exact = exactColumns(grid, line);
+      circleColumns(grid, line, vector.data());
+      circleColumnsScalar(grid, line, scalar.data());
+      ASSERT_EQ(scalar, exact) << line.px << " " << line.py << " " << line.dx << " " << line.dy;
+      ASSERT_EQ(vector, exact) << line.px << " " << line.py << " " << line.dx << " " << line.dy;
+    }
+  }
+}
+
+TEST(ExactElevation, LinesThroughThePrincipalPointReachPlusOrMinusE) {
+  // v = 0: the quotient is exactly +E or -E wherever H is not 0, and 0 where it is.
+  const HemisphereGrid grid = makeHemisphereGrid(600, 800, 5, 640, 480);
+  std::vector<std::int32_t> columns(grid.cosAzimuth.size());
+  for (std::uint32_t i = 0; i < 640; ++i) {
+    const MainLine cell = houghCellLine(i, 0, 640, 800);
+    circleColumns(grid, {grid.camera.cx, grid.camera.cy, cell.dx, cell.dy}, columns.data());
+    for (std::size_t r = 0; r < std::size_t(grid.rowCount); ++r) {
+      const std::int32_t e = columns[r] - grid.half;
+      ASSERT_TRUE(e == 600 || e == -600 || e == 0) << i << " " << r << " " << e;
+    }
+  }
+}
+
+TEST(ExactElevation, VectorAndScalarColumnsAgree) {
+  std::mt19937 random(23);
+  for (const auto& [e, a, w] : {std::tuple{600, 800, 5}, std::tuple{37, 53, 3},
+                                std::tuple{4000, 3999, 9}}) {
+    const HemisphereGrid grid = makeHemisphereGrid(e, a, w, 640, 480);
+    std::vector<MainLine> lines = randomLines(random, 2000, 640, 480);
+    const std::vector<MainLine> boundary = boundaryLines(grid);
+    lines.insert(lines.end(), boundary.begin(), boundary.end());
+    std::vector<std::int32_t> vector(grid.cosAzimuth.size()), scalar(vector.size());
+    for (const MainLine& line : lines) {
+      circleColumns(grid, line, vector.data());
+      circleColumnsScalar(grid, line, scalar.data());
+      ASSERT_EQ(vector, scalar) << line.px << " " << line.py << " " << line.dx << " " << line.dy;
+    }
+  }
 }
 
 TEST(AddRun, SplitsEachStepAtItsMidpointBetweenTwoRows) {

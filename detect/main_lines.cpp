@@ -15,19 +15,17 @@ namespace vorn {
 
 namespace {
 
-constexpr float QUARTER_TURN = 1.5707963268f;
-
-float cosine(float angle) { return float(std::cos(double(angle))); }
-float sine(float angle) { return float(std::sin(double(angle))); }
+// pi / 2 with the digits of the line direction.
+constexpr double QUARTER_TURN = 1.5707963268;
 
 }  // namespace
 
 MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCells,
                        std::uint32_t rhoCells) {
-  const float theta = houghTheta(i, thetaCells);
-  const float rho = float(2 * std::int64_t(j) - std::int64_t(rhoCells)) * 65536.0f / 65535.0f;
-  return {rho * cosine(theta), rho * sine(theta), cosine(theta + QUARTER_TURN),
-          sine(theta + QUARTER_TURN)};
+  const double theta = houghTheta(i, thetaCells);
+  const double rho = double(2 * std::int64_t(j) - std::int64_t(rhoCells)) * 65536.0 / 65535.0;
+  return {float(rho * std::cos(theta)), float(rho * std::sin(theta)),
+          float(std::cos(theta + QUARTER_TURN)), float(std::sin(theta + QUARTER_TURN))};
 }
 
 bool mainLinesLevel(const std::uint32_t* filtered, const std::uint32_t* accumulator,

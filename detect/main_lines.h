@@ -10,11 +10,11 @@
 
 namespace vorn {
 
-// The line of accumulator cell (i, j) of T theta rows and D rho cells, in single precision:
-// theta = houghTheta(i, T) (polar_hough.h), rho = (2j - D) 65536 / 65535 (undoing the
-// 65535 / 65536 scale of the voting tables); px = rho cos theta, py = rho sin theta,
-// dx = cos(theta + 1.5707963268), dy = sin(theta + 1.5707963268), each cosine and sine of the
-// float angle taken in double and rounded to float.
+// The line of accumulator cell (i, j) of T theta rows and D rho cells: theta = houghTheta(i, T)
+// (polar_hough.h), rho = (2j - D) 65536 / 65535 (undoing the 65535 / 65536 scale of the voting
+// tables); px = rho cos theta, py = rho sin theta, dx = cos(theta + 1.5707963268),
+// dy = sin(theta + 1.5707963268). Everything is computed in double, and each of the four
+// values is rounded once to the stored float.
 MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCells,
                        std::uint32_t rhoCells);
 

@@ -35,9 +35,31 @@ TEST(HoughCellLine, HorizontalLineAtDistance100) {
   EXPECT_NEAR(twin.dx, 1.0f, 1e-6f);
   // Row 0 is the vertical line x = rho, direction (0, 1).
   const MainLine vertical = houghCellLine(0, 10, 8, 15);
-  EXPECT_EQ(vertical.px, 5.0f * 65536.0f / 65535.0f);
+  EXPECT_EQ(vertical.px, float(5.0 * 65536.0 / 65535.0));
   EXPECT_EQ(vertical.py, 0.0f);
   EXPECT_NEAR(vertical.dy, 1.0f, 1e-6f);
+}
+
+TEST(HoughCellLine, EachValueIsItsExactNumberRoundedOnceToFloat) {
+  // The angles theta = 2 pi i / T (6.28318530718) and theta + 1.5707963268 as doubles, and rho =
+  // (2j - D) 65536 / 65535; their cosines, sines and products evaluated in long double and
+  // rounded to float once. Rounding theta, rho or theta + pi/2 to float first left the
+  // directions a few ulps off. (Near a zero of the cosine the double angle's own rounding
+  // shows, relatively, so the reference starts from the same doubles.)
+  for (const std::uint32_t t : {320u, 640u, 1000u}) {
+    const std::uint32_t d = 800;
+    for (std::uint32_t i = 0; i < t; ++i) {
+      const double theta = 6.28318530718 * i / t, turned = theta + 1.5707963268;
+      for (const std::uint32_t j : {0u, 3u, 399u, 400u, 401u, 650u, 799u}) {
+        const long double rho = (2.0L * j - d) * 65536.0L / 65535.0L;
+        const MainLine line = houghCellLine(i, j, t, d);
+        ASSERT_EQ(line.px, float(rho * std::cos((long double)theta))) << t << " " << i << " " << j;
+        ASSERT_EQ(line.py, float(rho * std::sin((long double)theta))) << t << " " << i << " " << j;
+        ASSERT_EQ(line.dx, float(std::cos((long double)turned))) << t << " " << i;
+        ASSERT_EQ(line.dy, float(std::sin((long double)turned))) << t << " " << i;
+      }
+    }
+  }
 }
 
 struct Lines {

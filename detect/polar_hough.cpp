@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/status.h"
+#include "detect/angles.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
@@ -103,8 +104,8 @@ std::uint32_t largest(const std::uint32_t* values, std::size_t count) {
 
 }  // namespace
 
-float houghTheta(std::uint32_t i, std::uint32_t thetaCells) {
-  return HOUGH_TWO_PI * float(i) / float(thetaCells);
+double houghTheta(std::uint32_t i, std::uint32_t thetaCells) {
+  return SAMPLED_TWO_PI * double(i) / double(thetaCells);
 }
 
 std::uint64_t houghRhoCells(std::uint32_t width, std::uint32_t height) {

@@ -10,18 +10,16 @@
 
 namespace vorn {
 
-// 2 pi as written in the angle sampling, a single-precision constant.
-constexpr float HOUGH_TWO_PI = 6.28318530718f;
-
-// Theta of accumulator row i of T: (2 pi i) / T in single precision. The rows sweep the whole
-// circle, so every line has two cells: (theta, rho) and (theta + pi, -rho).
-float houghTheta(std::uint32_t i, std::uint32_t thetaCells);
+// Theta of accumulator row i of T: (2 pi i) / T in double (2 pi as SAMPLED_TWO_PI, angles.h).
+// The rows sweep the whole circle, so every line has two cells: (theta, rho) and
+// (theta + pi, -rho).
+double houghTheta(std::uint32_t i, std::uint32_t thetaCells);
 
 // D = ceil(sqrt(width^2 + height^2)): rho cell j covers rho of about 2j - D (2-pixel cells).
 std::uint64_t houghRhoCells(std::uint32_t width, std::uint32_t height);
 
-// The voting tables: C_i = floor(65535 cos theta_i), S_i = floor(65535 sin theta_i), with the
-// cosine and sine of the single-precision theta_i taken in double (65535, not 65536).
+// The voting tables: C_i = floor(65535 cos theta_i), S_i = floor(65535 sin theta_i), all in
+// double from the unrounded theta_i of houghTheta (65535, not 65536).
 void houghTables(std::int32_t* cosines, std::int32_t* sines, std::uint32_t thetaCells);
 
 // Votes every point into a new accumulator of T rows (one per theta) of D cells (unsigned

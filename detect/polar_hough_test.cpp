@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -35,24 +36,39 @@ std::int64_t literalCell(const EdgePoint& p, std::int64_t c, std::int64_t s, std
   return (d + r) >> 1;
 }
 
-TEST(HoughTables, QuarterTurnsOfTheSinglePrecisionAngle) {
-  std::int32_t c[4], s[4];
-  houghTables(c, s, 4);
-  // The float angles of a quarter and a half turn lie just past pi/2 and pi: cos(pi/2+) is a
-  // hair below 0 and sin(pi/2+) a hair below 1, so the floors are -1 and 65534.
+TEST(HoughTables, EveryEntryIsTheFloorOfTheExactAngle) {
+  // Each entry against a long double evaluation of floor(65535 cos(2 pi i / T)), 2 pi being
+  // 6.28318530718. Rounding theta to float first moved entries by one: at T = 320, C_183 and
+  // C_265 came out -58965 and 30893.
+  for (const std::uint32_t t : {4u, 320u, 640u, 1000u, 4000u}) {
+    std::vector<std::int32_t> c(t), s(t);
+    houghTables(c.data(), s.data(), t);
+    for (std::uint32_t i = 0; i < t; ++i) {
+      const long double theta = 6.28318530718L * i / t;
+      ASSERT_EQ(c[i], std::int32_t(std::floor(65535.0L * std::cos(theta)))) << t << " " << i;
+      ASSERT_EQ(s[i], std::int32_t(std::floor(65535.0L * std::sin(theta)))) << t << " " << i;
+    }
+  }
+  std::vector<std::int32_t> c(320), s(320);
+  houghTables(c.data(), s.data(), 320);
+  EXPECT_EQ(c[183], -58966);
+  EXPECT_EQ(c[265], 30892);
+  // The quarter turns: 6.28318530718 / 4 lies just past pi / 2 and 6.28318530718 / 2 just past
+  // pi, so cos and sin there are a hair below 0 (floor -1), sin(pi/2+) rounds to 1.
+  houghTables(c.data(), s.data(), 4);
   EXPECT_EQ(c[0], 65535);
   EXPECT_EQ(s[0], 0);
   EXPECT_EQ(c[1], -1);
-  EXPECT_EQ(s[1], 65534);
+  EXPECT_EQ(s[1], 65535);
   EXPECT_EQ(c[2], -65535);
   EXPECT_EQ(s[2], -1);
   EXPECT_EQ(s[3], -65535);
-  EXPECT_FLOAT_EQ(houghTheta(1, 4), 1.5707964f);
+  EXPECT_DOUBLE_EQ(houghTheta(1, 4), 6.28318530718 / 4);
 }
 
 TEST(PolarHough, OnePointVotesOncePerRow) {
   // Point (3, 4) of a 10 x 10 image: D = ceil(14.14) = 15. Row 0: r = floor(3 * 65535 / 65536)
-  // = 2, j = 17 >> 1 = 8. Row 1: r = (-3 + 4 * 65534) >> 16 = 3, j = 9. Row 2:
+  // = 2, j = 17 >> 1 = 8. Row 1: r = (-3 + 4 * 65535) >> 16 = 3, j = 9. Row 2:
   // r = (3 * -65535 - 4) >> 16 = -4, j = 11 >> 1 = 5.
   const Hough h = hough({{3, 4}}, 10, 10, 4);
   ASSERT_TRUE(h.ok);
@@ -70,7 +86,7 @@ TEST(PolarHough, OnePointVotesOncePerRow) {
 
 TEST(PolarHough, HorizontalLineGathersInBothOfItsCells) {
   // y = 100 across a 640 x 480 image: D = 800. At theta = pi/2 (row 160 of 640) every point
-  // gives r = floor((100 * 65534 - x) / 65536) = 99, j = 899 >> 1 = 449; at 3 pi/2 (row 480)
+  // gives r = floor((100 * 65535 - x) / 65536) = 99, j = 899 >> 1 = 449; at 3 pi/2 (row 480)
   // r = -100, j = 350.
   std::vector<EdgePoint> points;
   for (std::uint32_t x = 1; x <= 638; ++x) points.push_back({x, 100});

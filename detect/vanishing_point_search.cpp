@@ -13,13 +13,12 @@
 #endif
 
 #include "core/status.h"
+#include "detect/angles.h"
 #include "detect/hemisphere_hough.h"
 
 namespace vorn {
 
 namespace {
-
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 
 // columnSums[c] += entering[c] - leaving[c]: the column sums move one row down.
 void slideColumns(std::uint32_t* columnSums, const std::uint32_t* entering,
@@ -110,9 +109,9 @@ class Search {
         grid_(grid),
         filtered_(std::size_t(grid.rowLength) * std::size_t(grid.rowCount)),
         taken_(lineCount, 0),
-        maxDistance_(maxDistance * float(std::min(width, height))),
+        maxDistance_(double(maxDistance) * double(std::min(width, height))),
         infiniteAngle_(infiniteAngle),
-        minCosine_(float(std::cos(double(maxAngle) * DEGREE))) {}
+        minCosine_(std::cos(double(maxAngle) * DEGREE)) {}
 
   // Searches slot p once: the best window, its type and position, and its lines.
   void searchSlot(Slot& slot) {
@@ -123,21 +122,23 @@ class Search {
     const std::int32_t k = row - grid_.half;
     const std::int32_t j = column - grid_.half;
     VanishingPoint& point = slot.point;
-    point.phi = hemisphereAzimuth(k, grid_.azimuthCells);
-    // Real division: j / E is a cosine between 0 and 1.
-    point.theta = std::acos(float(j) / float(grid_.elevationCells));
-    const float cosPhi = std::cos(point.phi);
-    const float sinPhi = std::sin(point.phi);
-    slot.infinite = point.theta >= infiniteAngle_ ? 1 : 0;
+    // The angles in double, each rounded once to the record's float; cos phi and sin phi are
+    // the azimuth tables' entries of the row.
+    const double theta = std::acos(double(j) / double(grid_.elevationCells));
+    point.phi = float(hemisphereAzimuth(k, grid_.azimuthCells));
+    point.theta = float(theta);
+    const float cosPhi = grid_.cosAzimuth[std::size_t(row)];
+    const float sinPhi = grid_.sinAzimuth[std::size_t(row)];
+    slot.infinite = theta >= double(infiniteAngle_) ? 1 : 0;
     if (slot.infinite) {
       // The direction with y up; on the picture (y down) it runs along (cos phi, sin phi).
       point.x = cosPhi;
       point.y = -sinPhi;
     } else {
       const HemisphereCamera& camera = grid_.camera;
-      const float radius = camera.f * std::tan(point.theta);
-      point.x = camera.cx + radius * cosPhi;
-      point.y = camera.cy + radius * sinPhi;
+      const double radius = double(camera.f) * std::tan(theta);
+      point.x = float(double(camera.cx) + radius * double(cosPhi));
+      point.y = float(double(camera.cy) + radius * double(sinPhi));
     }
     // Which lines belong depends on the point alone, so their votes come off all together.
     std::vector<MainLine> taken;
@@ -165,14 +166,15 @@ class Search {
   bool belongs(const MainLine& line, const Slot& slot, float cosPhi, float sinPhi) const {
     // A line without a direction passes through every point: it belongs to none.
     if (line.dx == 0.0f && line.dy == 0.0f) return false;
+    const double dx = line.dx, dy = line.dy;
     if (slot.infinite) {
       // Cosine between the line and the point's direction, both on the picture (y down).
-      return std::fabs(line.dx * cosPhi + line.dy * sinPhi) >= minCosine_;
+      return std::fabs(dx * double(cosPhi) + dy * double(sinPhi)) >= minCosine_;
     }
     // Distance of the point to the line.
     const VanishingPoint& point = slot.point;
-    return std::fabs(line.dy * (line.px - point.x) - line.dx * (line.py - point.y)) <=
-           maxDistance_;
+    return std::fabs(dy * (double(line.px) - double(point.x)) -
+                     dx * (double(line.py) - double(point.y))) <= maxDistance_;
   }
 
   std::uint32_t* accumulator_;
@@ -182,9 +184,9 @@ class Search {
   const HemisphereGrid& grid_;
   std::vector<std::uint32_t> filtered_;
   std::vector<std::uint8_t> taken_;  // 1 once a point took the line
-  float maxDistance_;                // pixels
+  double maxDistance_;  // pixels
   float infiniteAngle_;
-  float minCosine_;
+  double minCosine_;
 };
 
 bool sameDirection(const Slot& a, const Slot& b) {
@@ -247,10 +249,11 @@ bool boxFilterMaximum(std::uint32_t* filtered, const std::uint32_t* accumulator,
   return true;
 }
 
-float directionDot(float phi1, float theta1, float phi2, float theta2) {
-  return (std::cos(phi1) * std::cos(phi2) + std::sin(phi1) * std::sin(phi2)) * std::sin(theta1) *
-             std::sin(theta2) +
-         std::cos(theta1) * std::cos(theta2);
+double directionDot(float phi1, float theta1, float phi2, float theta2) {
+  const double p1 = phi1, t1 = theta1, p2 = phi2, t2 = theta2;
+  return (std::cos(p1) * std::cos(p2) + std::sin(p1) * std::sin(p2)) * std::sin(t1) *
+             std::sin(t2) +
+         std::cos(t1) * std::cos(t2);
 }
 
 bool findVanishingPoints(VanishingPoint* points, std::uint8_t* infinite, VpLineClusters& clusters,

@@ -14,7 +14,7 @@ namespace vorn {
 constexpr int VP_SEARCH_RETRIES = 10;
 
 // |directionDot| above this makes two points of the same type duplicates (about 2.56 degrees).
-constexpr float VP_DUPLICATE_DOT = 0.999f;
+constexpr double VP_DUPLICATE_DOT = 0.999;
 
 // Sums of the w x w windows of a rowCount x rowLength accumulator (w odd, h = (w - 1)/2):
 // `filtered` (caller-allocated, same layout) receives at each cell at least h from every border
@@ -27,8 +27,9 @@ bool boxFilterMaximum(std::uint32_t* filtered, const std::uint32_t* accumulator,
                       std::uint32_t& maximum, std::int32_t& maxColumn, std::int32_t& maxRow);
 
 // Cosine of the angle between the hemisphere directions (phi1, theta1) and (phi2, theta2):
-// (cos phi1 cos phi2 + sin phi1 sin phi2) sin theta1 sin theta2 + cos theta1 cos theta2.
-float directionDot(float phi1, float theta1, float phi2, float theta2);
+// (cos phi1 cos phi2 + sin phi1 sin phi2) sin theta1 sin theta2 + cos theta1 cos theta2, in
+// double.
+double directionDot(float phi1, float theta1, float phi2, float theta2);
 
 // Finds three different vanishing points in the accumulator of hemisphereHough (same lines,
 // contributions or null, E, A, w, width and height), one slot after the other:
