@@ -2,7 +2,6 @@
 #include "core/image.h"
 
 #include <IL/il.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 
 #include "core/atomic_file.h"
 #include "core/image_limits.h"
+#include "core/large_pages.h"
 #include "core/status.h"
 
 namespace vorn {
@@ -307,11 +307,7 @@ void Image::copyFrom(const Image& other) {
 
 std::unique_ptr<std::uint8_t[]> newPixelBuffer(std::size_t size) {
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
-  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
-  const std::uintptr_t start = std::uintptr_t(buffer.get());
-  const std::uintptr_t begin = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-  const std::uintptr_t end = (start + size) & ~(HUGE_PAGE - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  preferLargePages(buffer.get(), size);
   return buffer;
 }
 

@@ -2,8 +2,6 @@
 // first classified (candidate, above low, above high) in SSE2 registers, then emitted in order.
 #include "detect/edge_thresholding.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,9 +9,12 @@
 #include "core/status.h"
 #include "detect/frei_chen.h"
 #include "detect/frei_chen_kernels.h"
+#include "detect/simd.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
+
+VORN_REQUIRE_SSE2("The edge thresholdings");
 
 namespace {
 

@@ -2,16 +2,17 @@
 // of the one-pixel formula, and the gradient magnitude of one pixel.
 #include "detect/frei_chen.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstring>
 
 #include "core/status.h"
 #include "detect/frei_chen_kernels.h"
+#include "detect/simd.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
+
+VORN_REQUIRE_SSE2("The Frei-Chen gradients");
 
 namespace {
 

@@ -2,13 +2,14 @@
 // same single-precision steps: the building blocks of the gradient images and the thresholds.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstddef>
 
 #include "detect/frei_chen.h"
+#include "detect/simd.h"
 
 namespace vorn {
+
+VORN_REQUIRE_SSE2("The Frei-Chen kernels");
 
 // X and Y at column x of `row`, from the rows above and below (x - 1 and x + 1 must exist).
 inline void freiChenAt(const float* above, const float* row, const float* below, std::size_t x,

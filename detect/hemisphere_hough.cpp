@@ -234,10 +234,8 @@ void runningSum(std::uint32_t* cells, std::size_t count, std::uint32_t& votes,
   std::size_t k = 0;
 #if VORN_SSE2
   // Four cells at a time: a prefix sum within the vector, plus the carry of the cells before.
-  // The maximum compares unsigned values as signed ones with their top bit flipped.
-  const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
   __m128i carry = _mm_set1_epi32(std::int32_t(votes));
-  __m128i best = _mm_xor_si128(_mm_set1_epi32(std::int32_t(largest)), bias);
+  LaneMaximum best(largest);
   for (; k + 4 <= count; k += 4) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
     x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
@@ -245,14 +243,10 @@ void runningSum(std::uint32_t* cells, std::size_t count, std::uint32_t& votes,
     x = _mm_add_epi32(x, carry);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + k), x);
     carry = _mm_shuffle_epi32(x, 0xFF);
-    const __m128i biased = _mm_xor_si128(x, bias);
-    const __m128i greater = _mm_cmpgt_epi32(biased, best);
-    best = _mm_or_si128(_mm_and_si128(greater, biased), _mm_andnot_si128(greater, best));
+    best.take(x);
   }
   votes = std::uint32_t(_mm_cvtsi128_si32(carry));
-  alignas(16) std::uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, bias));
-  largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  largest = best.largest();
 #endif
   for (; k < count; ++k) {
     votes += cells[k];

@@ -12,7 +12,7 @@
 
 #include "core/status.h"
 #include "detect/main_lines.h"
-#include "detect/vanishing_test_scenes.h"
+#include "testing/vanishing_test_scenes.h"
 
 namespace vorn {
 namespace {

@@ -2,17 +2,18 @@
 // filtered side by side in SSE2 registers with the very single-precision steps of one line.
 #include "detect/laplacian.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/status.h"
+#include "detect/simd.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
+
+VORN_REQUIRE_SSE2("The laplacian edge maps");
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "detect/refined_test_lines.h"
+#include "testing/refined_test_lines.h"
 
 namespace vorn {
 namespace {

@@ -8,14 +8,13 @@
 #include <numeric>
 
 #include "core/status.h"
+#include "detect/angles.h"
 #include "detect/frei_chen.h"
 #include "detect/refined_parameters.h"
 
 namespace vorn {
 
 namespace {
-
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 
 // A line in double precision: a point and a unit direction.
 struct Line {

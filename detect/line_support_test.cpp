@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "core/status.h"
-#include "detect/refined_test_lines.h"
-#include "detect/vanishing_test_scenes.h"
+#include "detect/angles.h"
+#include "testing/refined_test_lines.h"
+#include "testing/vanishing_test_scenes.h"
 
 namespace vorn {
 namespace {
-
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 
 // A gray picture and its edge map, made by hand.
 struct Picture {

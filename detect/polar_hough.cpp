@@ -2,18 +2,20 @@
 // high-pass filter of the accumulator.
 #include "detect/polar_hough.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "core/status.h"
+#include "detect/accumulator_rows.h"
 #include "detect/angles.h"
+#include "detect/simd.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
+
+VORN_REQUIRE_SSE2("The polar Hough voting");
 
 namespace {
 
@@ -84,24 +86,6 @@ void voteRowWide(std::uint32_t* row, const EdgePoint* points, std::size_t count,
   }
 }
 
-std::uint32_t largest(const std::uint32_t* values, std::size_t count) {
-  // Unsigned maximum by signed comparisons of values with the top bit flipped.
-  const __m128i flip = _mm_set1_epi32(std::int32_t(0x80000000u));
-  __m128i best = flip;  // 0 flipped
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i v =
-        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), flip);
-    const __m128i greater = _mm_cmpgt_epi32(v, best);
-    best = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, best));
-  }
-  alignas(16) std::uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, flip));
-  std::uint32_t result = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-  for (; i < count; ++i) result = std::max(result, values[i]);
-  return result;
-}
-
 }  // namespace
 
 double houghTheta(std::uint32_t i, std::uint32_t thetaCells) {
@@ -163,7 +147,7 @@ bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& rh
       voteRowWide(&counts[std::size_t(i) * d], points, pointCount, d, cosines[i], sines[i]);
     }
   }
-  maximum = largest(counts.get(), size);
+  maximum = largestValue(counts.get(), size);
   rhoCells = d;
   accumulator = std::move(counts);
   return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/status.h"
+#include "detect/angles.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/refined_parameters.h"
 #include "detect/vanishing_point_search.h"
@@ -14,8 +15,6 @@
 namespace vorn {
 
 namespace {
-
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 
 Vector3 upperHemisphere(const Vector3& v) { return v[2] < 0.0 ? Vector3{-v[0], -v[1], -v[2]} : v; }
 

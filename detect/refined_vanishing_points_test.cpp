@@ -9,15 +9,14 @@
 
 #include "core/settings.h"
 #include "core/status.h"
+#include "detect/angles.h"
 #include "detect/hemisphere_hough.h"
-#include "detect/refined_test_lines.h"
+#include "testing/refined_test_lines.h"
 
 namespace vorn {
 namespace {
 
 constexpr std::uint32_t WIDTH = 640, HEIGHT = 480;
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
-
 double angleDegrees(const Vector3& a, const Vector3& b) {
   return std::acos(std::min(1.0, std::fabs(dot(normalised(a), normalised(b))))) / DEGREE;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/status.h"
-#include "detect/refined_test_lines.h"
+#include "testing/refined_test_lines.h"
 
 namespace vorn {
 namespace {

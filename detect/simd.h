@@ -8,6 +8,9 @@
 //   VORN_TARGET_SSSE3) and chosen at run time when ssse3Available() says the processor has it.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #if defined(__SSE2__)
 #define VORN_SSE2 1
 #include <emmintrin.h>
@@ -38,5 +41,32 @@ inline bool ssse3Available() {
   return false;
 #endif
 }
+
+#if VORN_SSE2
+// The running maximum of unsigned 32-bit lanes. SSE2 compares signed numbers only, so the
+// values are held with their top bit flipped, which orders them as unsigned ones.
+class LaneMaximum {
+ public:
+  explicit LaneMaximum(std::uint32_t start = 0)
+      : best_(_mm_xor_si128(_mm_set1_epi32(std::int32_t(start)), bias())) {}
+
+  void take(__m128i values) {
+    const __m128i v = _mm_xor_si128(values, bias());
+    const __m128i greater = _mm_cmpgt_epi32(v, best_);
+    best_ = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, best_));
+  }
+
+  // The largest value taken (or the start).
+  std::uint32_t largest() const {
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best_, bias()));
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  }
+
+ private:
+  static __m128i bias() { return _mm_set1_epi32(std::int32_t(0x80000000u)); }
+  __m128i best_;
+};
+#endif
 
 }  // namespace vorn

@@ -10,7 +10,7 @@
 
 #include "core/status.h"
 #include "detect/line_drawing.h"
-#include "detect/vanishing_test_scenes.h"
+#include "testing/vanishing_test_scenes.h"
 
 namespace vorn {
 namespace {

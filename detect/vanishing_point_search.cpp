@@ -8,33 +8,15 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/status.h"
+#include "detect/accumulator_rows.h"
 #include "detect/angles.h"
 #include "detect/hemisphere_hough.h"
+#include "detect/simd.h"
 
 namespace vorn {
 
 namespace {
-
-// columnSums[c] += entering[c] - leaving[c]: the column sums move one row down.
-void slideColumns(std::uint32_t* columnSums, const std::uint32_t* entering,
-                  const std::uint32_t* leaving, std::size_t length) {
-  std::size_t c = 0;
-#if defined(__SSE2__)
-  for (; c + 4 <= length; c += 4) {
-    const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnSums + c));
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + c));
-    const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + c));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(columnSums + c),
-                     _mm_sub_epi32(_mm_add_epi32(sum, in), out));
-  }
-#endif
-  for (; c < length; ++c) columnSums[c] += entering[c] - leaving[c];
-}
 
 // Window sums of one row from its column sums, written to `out` between the borders (which
 // get 0): out[c] = columnSums[c - h] + ... + columnSums[c + h].
@@ -43,7 +25,7 @@ void windowRow(std::uint32_t* out, const std::uint32_t* columnSums, std::int32_t
   std::fill(out, out + half, 0u);
   std::fill(out + rowLength - half, out + rowLength, 0u);
   std::int32_t c = half;
-#if defined(__SSE2__)
+#if VORN_SSE2
   // Small windows: w shifted loads per four sums.
   const std::int32_t windowSize = 2 * half + 1;
   if (windowSize <= 9) {
@@ -66,28 +48,6 @@ void windowRow(std::uint32_t* out, const std::uint32_t* columnSums, std::int32_t
     sum += columnSums[c + half] - columnSums[c - half - 1];
     out[c] = sum;
   }
-}
-
-// The largest of `count` values.
-std::uint32_t largestOf(const std::uint32_t* values, std::size_t count) {
-  std::uint32_t largest = 0;
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  // Unsigned comparison as signed with the top bit flipped.
-  const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
-  __m128i best = bias;
-  for (; k + 4 <= count; k += 4) {
-    const __m128i x = _mm_xor_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)), bias);
-    const __m128i greater = _mm_cmpgt_epi32(x, best);
-    best = _mm_or_si128(_mm_and_si128(greater, x), _mm_andnot_si128(greater, best));
-  }
-  alignas(16) std::uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, bias));
-  largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-#endif
-  for (; k < count; ++k) largest = std::max(largest, values[k]);
-  return largest;
 }
 
 // The point of one slot and the lines it takes.
@@ -226,13 +186,13 @@ bool boxFilterMaximum(std::uint32_t* filtered, const std::uint32_t* accumulator,
     if (r > half) {
       const std::uint32_t* entering = accumulator + std::size_t(r + half) * length;
       const std::uint32_t* leaving = accumulator + std::size_t(r - half - 1) * length;
-      slideColumns(columnSums.data(), entering, leaving, length);
+      slideRow(columnSums.data(), entering, leaving, length);
     }
     std::uint32_t* out = filtered + std::size_t(r) * length;
     windowRow(out, columnSums.data(), rowLength, half);
     // Along the path the best changes in this row only if the row holds a greater sum, and
     // then it ends on the first cell of the row's largest sum in the path's direction.
-    const std::uint32_t rowBest = largestOf(out + half, std::size_t(rowLength - 2 * half));
+    const std::uint32_t rowBest = largestValue(out + half, std::size_t(rowLength - 2 * half));
     if (rowBest <= maximum) continue;
     maximum = rowBest;
     if ((r - half) % 2 == 0) {

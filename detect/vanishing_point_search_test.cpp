@@ -15,7 +15,7 @@
 
 #include "core/status.h"
 #include "detect/hemisphere_hough.h"
-#include "detect/vanishing_test_scenes.h"
+#include "testing/vanishing_test_scenes.h"
 
 namespace vorn {
 

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "detect/accumulator_rows.h"
+#include "detect/simd.h"
 
 namespace vorn {
 
@@ -18,10 +17,8 @@ std::uint32_t largestInRow(const std::uint32_t* sums, std::int32_t length, std::
   const std::int32_t windows = length - w + 1;  // window k covers sums k .. k + w - 1
   std::int32_t k = 0;
   std::uint32_t best = 0;
-#if defined(__SSE2__)
-  // Unsigned comparison as signed with the top bit flipped.
-  const __m128i bias = _mm_set1_epi32(std::int32_t(0x80000000u));
-  __m128i largest = bias;
+#if VORN_SSE2
+  LaneMaximum largest;
   for (; k + 4 <= windows; k += 4) {
     const std::uint32_t* first = sums + k;
     __m128i even = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
@@ -34,13 +31,9 @@ std::uint32_t largestInRow(const std::uint32_t* sums, std::int32_t length, std::
     if (d < w) {
       even = _mm_add_epi32(even, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + d)));
     }
-    const __m128i sum = _mm_xor_si128(_mm_add_epi32(even, odd), bias);
-    const __m128i greater = _mm_cmpgt_epi32(sum, largest);
-    largest = _mm_or_si128(_mm_and_si128(greater, sum), _mm_andnot_si128(greater, largest));
+    largest.take(_mm_add_epi32(even, odd));
   }
-  alignas(16) std::uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(largest, bias));
-  best = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  best = largest.largest();
 #endif
   for (; k < windows; ++k) {
     std::uint32_t sum = 0;
@@ -52,22 +45,6 @@ std::uint32_t largestInRow(const std::uint32_t* sums, std::int32_t length, std::
 
 void addRow(std::uint32_t* sums, const std::uint32_t* row, std::size_t length) {
   for (std::size_t c = 0; c < length; ++c) sums[c] += row[c];
-}
-
-// sums += entering - leaving: the column sums move one row down.
-void slideRow(std::uint32_t* sums, const std::uint32_t* entering, const std::uint32_t* leaving,
-              std::size_t length) {
-  std::size_t c = 0;
-#if defined(__SSE2__)
-  for (; c + 4 <= length; c += 4) {
-    const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c));
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + c));
-    const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + c));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + c),
-                     _mm_sub_epi32(_mm_add_epi32(sum, in), out));
-  }
-#endif
-  for (; c < length; ++c) sums[c] += entering[c] - leaving[c];
 }
 
 }  // namespace

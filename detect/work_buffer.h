@@ -7,13 +7,10 @@
 #include <limits>
 #include <memory>
 
+#include "core/large_pages.h"
 #include "core/memory.h"
 
 namespace vorn {
-
-// Asks the system to back the whole 2 MiB blocks inside a large fresh array with large pages:
-// a full-size image buffer then costs a few hundred page faults instead of thousands.
-void preferLargePages(void* data, std::size_t bytes);
 
 // count elements, left uninitialised.
 template <typename T>

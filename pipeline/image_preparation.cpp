@@ -3,12 +3,9 @@
 
 #include <array>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#endif
 
 #include "core/status.h"
+#include "detect/simd.h"
 
 namespace vorn {
 
@@ -48,7 +45,7 @@ void grayPixelsScalar(std::uint8_t* gray, const std::uint8_t* pixels, std::size_
   }
 }
 
-#if defined(__SSE2__)
+#if VORN_SSSE3
 // Sixteen pixels at a time on processors with SSSE3 (chosen at run time). Each weight W (in
 // units of 2^-27) splits into W = Wh 2^12 + Wl with Wh < 2^15 and Wl < 2^12, so the exact sum
 // S = high 2^12 + low with high = sum of value x Wh and low = sum of value x Wl, both well
@@ -89,7 +86,7 @@ struct ChannelMasks {
 };
 
 template <int Channels>
-__attribute__((target("ssse3"))) inline __m128i gatherChannel(const __m128i* source,
+VORN_TARGET_SSSE3 inline __m128i gatherChannel(const __m128i* source,
                                                               const ChannelMasks<Channels>& masks,
                                                               int channel) {
   __m128i out = _mm_shuffle_epi8(source[0], masks.mask[0][channel]);
@@ -100,7 +97,7 @@ __attribute__((target("ssse3"))) inline __m128i gatherChannel(const __m128i* sou
 }
 
 // Gray of four pixels whose channels stand as 16-bit values in the low or high halves.
-__attribute__((target("ssse3"))) inline __m128i grayOfFour(__m128i red, __m128i green, __m128i blue) {
+VORN_TARGET_SSSE3 inline __m128i grayOfFour(__m128i red, __m128i green, __m128i blue) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i redGreen = _mm_unpacklo_epi16(red, green);
   const __m128i blueZero = _mm_unpacklo_epi16(blue, zero);
@@ -119,7 +116,7 @@ __attribute__((target("ssse3"))) inline __m128i grayOfFour(__m128i red, __m128i 
 }
 
 template <int Channels>
-__attribute__((target("ssse3"))) std::size_t grayPixelsVector(std::uint8_t* gray,
+VORN_TARGET_SSSE3 std::size_t grayPixelsVector(std::uint8_t* gray,
                                                                const std::uint8_t* pixels,
                                                                std::size_t count) {
   static_assert(highPart(0.587f) > 0 && highPart(0.587f) < (1 << 15));
@@ -154,9 +151,8 @@ __attribute__((target("ssse3"))) std::size_t grayPixelsVector(std::uint8_t* gray
 template <int Channels>
 void grayPixels(std::uint8_t* gray, const std::uint8_t* pixels, std::size_t count) {
   std::size_t done = 0;
-#if defined(__SSE2__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3) done = grayPixelsVector<Channels>(gray, pixels, count);
+#if VORN_SSSE3
+  if (ssse3Available()) done = grayPixelsVector<Channels>(gray, pixels, count);
 #endif
   grayPixelsScalar<Channels>(gray + done, pixels + done * Channels, count - done);
 }
@@ -175,7 +171,7 @@ void halveGrayBlocks(std::uint8_t* row, const std::uint8_t* top, const std::uint
 std::uint32_t halveGrayBlocksVector(std::uint8_t* row, const std::uint8_t* top,
                                     const std::uint8_t* bottom, std::uint32_t count) {
   std::uint32_t x = 0;
-#if defined(__SSE2__)
+#if VORN_SSE2
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);
   for (; x + 8 <= count; x += 8) {
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * x));

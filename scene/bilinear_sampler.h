@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "detect/simd.h"
 
 namespace vorn {
 
@@ -54,7 +52,7 @@ class BilinearSampler {
     return true;
   }
 
-#if defined(__SSE2__)
+#if VORN_SSE2
   // Four positions at once, with the same operations lane by lane as locate; bit k of the
   // result tells whether lane k samples (the other lanes' outputs are meaningless).
   int locate4(__m128 u, __m128 v, std::size_t* offset, float* ax, float* ay) const {
@@ -90,7 +88,7 @@ class BilinearSampler {
     const float bx = 1.0f - ax, by = 1.0f - ay;
     const std::uint8_t* a = pixels_ + offset;
     const std::uint8_t* c = a + stride_;
-#if defined(__SSE2__)
+#if VORN_SSE2
     // The three channels side by side in one register: the same operations in the same order.
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(loadPair(a), zero);
@@ -133,7 +131,7 @@ class BilinearSampler {
     return std::size_t(iy) * stride_ + std::size_t(ix) * 3;
   }
 
-#if defined(__SSE2__)
+#if VORN_SSE2
   static __m128i minimum(__m128i a, __m128i b) {
     const __m128i greater = _mm_cmpgt_epi32(a, b);
     return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));

@@ -6,14 +6,13 @@
 #include <cmath>
 
 #include "core/status.h"
+#include "detect/angles.h"
 #include "detect/refined_parameters.h"
 #include "scene/calibration.h"
 
 namespace vorn {
 
 namespace {
-
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 
 // The rotation by the vector w (axis times angle).
 Matrix3 rodrigues(const Vector3& w) {

@@ -7,14 +7,13 @@
 #include <cmath>
 
 #include "core/status.h"
-#include "detect/refined_test_lines.h"
+#include "detect/angles.h"
+#include "testing/refined_test_lines.h"
 
 namespace vorn {
 namespace {
 
 constexpr std::uint32_t WIDTH = 640, HEIGHT = 480;
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
-
 // The axes of a camera turned by yaw about y, pitch about x and roll about z (pixels frame).
 std::array<Vector3, 3> axes(double yawDegrees, double pitchDegrees, double rollDegrees) {
   const double y = yawDegrees * DEGREE, p = pitchDegrees * DEGREE, r = rollDegrees * DEGREE;

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "core/status.h"
+#include "detect/simd.h"
 #include "scene/bilinear_sampler.h"
 
 namespace vorn {
@@ -34,7 +35,7 @@ struct Projection {
     }
   }
 
-#if defined(__SSE2__)
+#if VORN_SSE2
   // Four points at once, with the same operations lane by lane as project.
   void project4(__m128 x, __m128 y, __m128 z, __m128& nx, __m128& ny) const {
     const __m128 vf = _mm_set1_ps(f), vaspect = _mm_set1_ps(aspect);
@@ -96,7 +97,7 @@ struct TexelGeometry {
   void locate(const float* s, float t, std::int32_t count, RowPositions& row) const {
     std::int32_t k = 0;
     std::uint32_t inside = 0;
-#if defined(__SSE2__)
+#if VORN_SSE2
     const __m128 rowX = _mm_set1_ps(t * v[0]), rowY = _mm_set1_ps(t * v[1]),
                  rowZ = _mm_set1_ps(t * v[2]);
     const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);

@@ -11,7 +11,7 @@
 #include "core/settings.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/vanishing_point_search.h"
-#include "detect/vanishing_test_scenes.h"
+#include "testing/vanishing_test_scenes.h"
 
 namespace {
 

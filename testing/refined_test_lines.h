@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
+#include "detect/angles.h"
 #include "detect/line_direction.h"
 #include "detect/line_support.h"
 
@@ -43,7 +45,7 @@ inline std::vector<SupportedLine> segmentsToward(const Vector3& v, const PixelCa
     const double mx = 20 + unit(random) * (width - 40), my = 20 + unit(random) * (height - 40);
     double qx = camera.focal * v[0] - v[2] * (mx - camera.cx);
     double qy = camera.focal * v[1] - v[2] * (my - camera.cy);
-    const double angle = std::atan2(qy, qx) + (2 * unit(random) - 1) * noiseDegrees * 3.14159265358979 / 180;
+    const double angle = std::atan2(qy, qx) + (2 * unit(random) - 1) * noiseDegrees * DEGREE;
     const double half = 20 + unit(random) * 60;
     const double ux = std::cos(angle), uy = std::sin(angle);
     SupportedLine line = segmentLine(mx - half * ux, my - half * uy, mx + half * ux,
@@ -62,7 +64,7 @@ inline std::vector<SupportedLine> clutterSegments(std::uint32_t width, std::uint
   std::vector<SupportedLine> lines;
   for (int i = 0; i < count; ++i) {
     const double mx = 20 + unit(random) * (width - 40), my = 20 + unit(random) * (height - 40);
-    const double angle = unit(random) * 3.14159265358979, half = 15 + unit(random) * 30;
+    const double angle = unit(random) * std::numbers::pi, half = 15 + unit(random) * 30;
     const double ux = std::cos(angle), uy = std::sin(angle);
     lines.push_back(segmentLine(mx - half * ux, my - half * uy, mx + half * ux, my + half * uy,
                                 std::uint32_t(2 * half)));

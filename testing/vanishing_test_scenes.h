@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 namespace vorn::testing {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double PI = std::numbers::pi;
 
 // The line through (x0, y0) and (x1, y1): foot of the perpendicular from (0, 0) and unit
 // direction from the first point toward the second.
