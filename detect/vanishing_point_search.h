@@ -34,12 +34,14 @@ double directionDot(float phi1, float theta1, float phi2, float theta2);
 // Finds three different vanishing points in the accumulator of hemisphereHough (same lines,
 // contributions or null, E, A, w, width and height), one slot after the other:
 // - the largest w x w window gives azimuth index k and elevation index j, hence
-//   phi = 2 pi k / A and theta = acos(j / E);
+//   phi = 2 pi k / A and theta = acos(j / E), both in double and rounded once to the record's
+//   floats; cos phi and sin phi are the entries of the hemisphere's azimuth tables;
 // - theta >= infiniteVpAngle (radians) makes the point infinite: x, y = cos phi, -sin phi (its
 //   direction with y up), and it takes the free lines within maxAngleFromInfiniteVp (whole
 //   degrees) of that direction as it runs on the picture, (cos phi, sin phi) with y down:
-//   |dx cos phi + dy sin phi| >= cos(maxAngleFromInfiniteVp). Otherwise it is finite: x, y its pixel position (y down), and
-//   it takes the free lines passing within maxDistanceFromFiniteVp x min(width, height) pixels;
+//   |dx cos phi + dy sin phi| >= cos(maxAngleFromInfiniteVp). Otherwise it is finite: x, y its
+//   pixel position (y down, computed in double), and it takes the free lines passing within
+//   maxDistanceFromFiniteVp x min(width, height) pixels (the tests in double);
 // - every line taken (in line order) has its votes removed from the accumulator;
 // - a point of the same type as an earlier one with |directionDot| > 0.999 is a duplicate: the
 //   slot is searched again, keeping the lines it took. The tenth duplicate of the whole search

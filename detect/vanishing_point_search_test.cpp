@@ -176,6 +176,17 @@ Result search(const std::vector<MainLine>& lines, const Settings& s = {},
 // the truth, and the point may come out at phi or phi + pi, the same direction.
 void expectAt(const VanishingPoint& point, const VanishingTruth& truth, const Settings& s) {
   const double row = point.phi * s.a / (2 * PI), column = std::cos(point.theta) * s.e;
+  // The record holds its cell's angles exactly, each rounded once from double: phi of an
+  // azimuth index k and theta of an elevation index j; the infinite direction is the float
+  // cos and -sin of that double phi.
+  const long k = std::lround(point.phi * s.a / 6.28318530718);
+  const long j = std::lround(std::cos(double(point.theta)) * s.e);
+  EXPECT_EQ(point.phi, float(6.28318530718 * double(k) / s.a));
+  EXPECT_EQ(point.theta, float(std::acos(double(j) / s.e)));
+  if (truth.infinite) {
+    EXPECT_EQ(point.x, float(std::cos(6.28318530718 * double(k) / s.a)));
+    EXPECT_EQ(point.y, -float(std::sin(6.28318530718 * double(k) / s.a)));
+  }
   const double period = truth.infinite ? s.a / 2.0 : s.a;
   const double rows = std::remainder(row - truth.phi * s.a / (2 * PI), period);
   if (truth.infinite) {
