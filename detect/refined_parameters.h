@@ -67,5 +67,14 @@ constexpr int MAX_ITERATIONS = 15;
 // within REASSIGN_ANGLE of it, then the fit is repeated.
 constexpr int REASSIGNMENTS = 2;
 constexpr double REASSIGN_ANGLE_DEGREES = 2.0;
+// A second start from the fit's own result, tilted by NUDGE_DEGREES either way about the
+// horizon (as if the principal point sat a little above or below): a fit that settled in a
+// wrong optimum can leave it there. The lower cost wins.
+constexpr double NUDGE_DEGREES = 2.0;
+// One finite axis, with the other two at least ONE_POINT_ANGLE from the optical axis on the
+// hemisphere (beyond some 57 image heights from the centre), cannot tell the focal length: it is
+// held at the prior's (ln F with PRIOR_SIGMA_FIXED, in effect fixed).
+constexpr double ONE_POINT_ANGLE_DEGREES = 89.0;
+constexpr double PRIOR_SIGMA_FIXED = 1e-6;
 
 }  // namespace vorn::refined

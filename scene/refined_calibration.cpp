@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/settings.h"
 #include "core/status.h"
 #include "detect/angles.h"
 #include "detect/refined_parameters.h"
@@ -238,6 +239,33 @@ VanishingPoint axisRecord(Vector3 v, const PixelCamera& hemisphere, double focal
   return point;
 }
 
+// A one-point view: one finite axis, the other two so far out (their angle from the optical
+// axis on the f0 hemisphere at least ONE_POINT_ANGLE) that the pair estimate f^2 = -p.q of the
+// focal length multiplies a vanishing distance by a huge one. The third axis of a pair counts
+// too, with or without lines. A nearly infinite point that is not so far still tells the focal
+// length, together with a finite point away from the centre.
+bool isOnePointView(const RefinedVanishingPoints& frame, double infiniteAngle) {
+  int finite = 0, far = 0;
+  for (const DirectionCluster& cluster : frame.frame) {
+    const Vector3& a = cluster.direction;
+    const double theta = std::atan2(std::hypot(a[0], a[1]), std::fabs(a[2]));
+    if (theta < infiniteAngle) ++finite;
+    if (theta >= refined::ONE_POINT_ANGLE_DEGREES * DEGREE) ++far;
+  }
+  return finite == 1 && far == 2;
+}
+
+// The axis about which a turn moves the horizon along its normal: perpendicular to the optical
+// axis and to the most vertical axis (x when that one is the optical axis itself).
+Vector3 horizonAxis(const Matrix3& rotation) {
+  int up = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (std::fabs(column(rotation, k)[1]) > std::fabs(column(rotation, up)[1])) up = k;
+  }
+  const Vector3 axis = cross(column(rotation, up), {0, 0, 1});
+  return dot(axis, axis) > 1e-12 ? normalised(axis) : Vector3{1, 0, 0};
+}
+
 }  // namespace
 
 bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
@@ -257,17 +285,30 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
   const double low = nominal * std::exp(-refined::FOCAL_SPAN);
   const double high = nominal * std::exp(refined::FOCAL_SPAN);
   const double selected = std::isfinite(frame.focal) && frame.focal > 0 ? frame.focal : nominal;
-  const Fit fit(lines, hemisphere, std::log(frame.triple ? selected : nominal),
-                frame.triple ? refined::PRIOR_SIGMA_TRIPLE : refined::PRIOR_SIGMA_PAIR);
+  // A one-point view takes its focal length from the field of view setting, as the original
+  // calibration does.
+  const bool onePoint = isOnePointView(frame, double(infiniteVpAngle));
+  const double settingFov = double(fieldOfView());
+  const bool settingUsable = settingFov > 0 && settingFov < 180;
+  const bool fixed = onePoint && settingUsable;
+  const double settingFocal = settingUsable ? 1.0 / std::tan(settingFov * DEGREE / 2.0) : 1.0;
+  const double fixedFocal = settingFocal * double(height) / 2.0;
+  const Fit fit(lines, hemisphere,
+                std::log(fixed ? fixedFocal : frame.triple ? selected : nominal),
+                fixed          ? refined::PRIOR_SIGMA_FIXED
+                : frame.triple ? refined::PRIOR_SIGMA_TRIPLE
+                               : refined::PRIOR_SIGMA_PAIR);
 
   std::vector<int> axisOf(lines.size(), -1);
   for (int k = 0; k < 3; ++k) {
     for (const std::uint32_t i : frame.frame[std::size_t(k)].lines) axisOf[i] = k;
   }
 
-  // Starts: F0, the selection's F, and the focal length of every finite pair of the frame.
+  // Starts: F0, the selection's F, and the focal length of every finite pair of the frame; the
+  // prior's alone when the focal length is fixed.
   std::vector<double> focals = {nominal, selected};
-  for (int a = 0; a < 3; ++a) {
+  if (fixed) focals = {fixedFocal};
+  for (int a = 0; a < 3 && !fixed; ++a) {
     for (int b = a + 1; b < 3; ++b) {
       if (!frame.triple && b == 2) continue;
       const Vector3& p = frame.frame[std::size_t(a)].direction;
@@ -285,15 +326,33 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
     const double cost = fit.minimise(pose, axisOf);
     if (cost < bestCost) bestCost = cost, best = pose;
   }
+  const Vector3 horizon = horizonAxis(best.rotation);
+  const Pose first = best;
+  for (const double sign : {1.0, -1.0}) {
+    const double angle = sign * refined::NUDGE_DEGREES * DEGREE;
+    Pose pose = first;
+    pose.rotation = multiply(rodrigues({angle * horizon[0], angle * horizon[1],
+                                        angle * horizon[2]}),
+                             first.rotation);
+    const double cost = fit.minimise(pose, axisOf);
+    if (cost < bestCost) bestCost = cost, best = pose;
+  }
   for (int round = 0; round < refined::REASSIGNMENTS; ++round) {
     fit.reassign(best, axisOf);
     bestCost = fit.minimise(best, axisOf);
   }
 
-  const double focal = std::exp(best.logFocal);
-  result.focalLength = float(focal / (double(height) / 2.0));
-  result.detectedFov =
-      float(2.0 * std::atan(1.0 / double(result.focalLength)) * DEGREES_PER_RADIAN);
+  const double focal = fixed ? fixedFocal : std::exp(best.logFocal);
+  result.focalMeasured = !fixed;
+  if (fixed) {
+    // The setting itself, as the original calibration gives it for one finite point.
+    result.focalLength = float(settingFocal);
+    result.detectedFov = float(settingFov);
+  } else {
+    result.focalLength = float(focal / (double(height) / 2.0));
+    result.detectedFov =
+        float(2.0 * std::atan(1.0 / double(result.focalLength)) * DEGREES_PER_RADIAN);
+  }
   int order[3];
   assignRoles(best.rotation, result.rotation, order);
   // Records in role order, finite ones first; the lines follow their axis.

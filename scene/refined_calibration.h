@@ -23,6 +23,7 @@ struct RefinedCalibration {
   std::uint8_t infinite[3] = {1, 1, 1};
   std::array<std::vector<std::uint32_t>, 4> lines;
   double cost = 0;  // the robust cost at the end, for the benchmarks and tests
+  bool focalMeasured = true;  // false: a one-point view, the focal length is the setting's
 };
 
 // Unknowns: a rotation and ln F (F in pixels). Each line of a cluster of the frame has the
@@ -34,6 +35,9 @@ struct RefinedCalibration {
 // nearest to the frame's directions; then twice every line goes to its nearest axis (within
 // 2 degrees, unless the axis images inside its segment) and the fit is repeated. Roles: c1 the
 // most vertical axis pointing up, c2 the most frontal one (toward the viewer), c0 = c1 x c2.
+// A second start from the result, tilted about the horizon either way, keeps the lower cost.
+// One-point views (one finite axis, the other two at infinity) cannot tell the focal length:
+// it is the fieldOfView setting's, and so is the field of view.
 // The principal point and f0 are the hemisphere's of a width x height picture.
 // Status 5 for a zero size or a frame that refers to lines it was not given; never fails
 // otherwise.

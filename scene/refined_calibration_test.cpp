@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/settings.h"
 #include "core/status.h"
 #include "detect/angles.h"
 #include "testing/refined_test_lines.h"
@@ -157,6 +158,37 @@ TEST(RefinedCalibration, RecordsOfTheAxesFiniteFirst) {
   EXPECT_EQ(result.lines[0].front(), 0u);
   EXPECT_EQ(result.lines[1].front(), 40u);
   EXPECT_EQ(result.lines[2].front(), 20u);
+}
+
+// A corridor seen straight on: lines toward the centre, verticals and horizontals. The frame is
+// the pair of infinite axes, as the search finds it, with the depth axis their cross product.
+// Nothing in the lines tells the focal length: it stays the field of view setting's, and the
+// finite point stays where the depth axis images.
+TEST(RefinedCalibration, OnePointViewsKeepTheFieldOfViewSetting) {
+  struct Case {
+    double yaw, focal, settingFov;
+  };
+  for (const Case& c : {Case{0, 560, 48}, Case{1, 400, 60}, Case{-0.5, 700, 35}}) {
+    SCOPED_TRACE(c.focal);
+    const std::array<Vector3, 3> truth = axes(c.yaw, 0, 0);
+    // x and y at infinity (for the small yaws, x so far out that it makes no difference), z
+    // finite.
+    Scene scene = sceneOf(truth, c.focal, 3, 20, 20);
+    scene.frame.triple = false;
+    scene.frame.frame[2].lines.clear();
+    setFieldOfView(float(c.settingFov));
+    RefinedCalibration result;
+    ASSERT_TRUE(calibrateRefined(result, scene.frame, scene.lines, WIDTH, HEIGHT, 1.525f));
+    EXPECT_FALSE(result.focalMeasured);
+    EXPECT_EQ(result.detectedFov, float(c.settingFov));
+    EXPECT_FLOAT_EQ(result.focalLength, float(1 / std::tan(c.settingFov / 2 * DEGREE)));
+    ASSERT_EQ(result.infinite[0], 0);
+    const PixelCamera hemisphere = hemispherePixelCamera(WIDTH, HEIGHT);
+    const Vector3& depth = truth[2];
+    EXPECT_NEAR(result.points[0].x, hemisphere.cx + c.focal * depth[0] / depth[2], 1.0);
+    EXPECT_NEAR(result.points[0].y, hemisphere.cy + c.focal * depth[1] / depth[2], 1.0);
+  }
+  setFieldOfView(Settings{}.fieldOfView);
 }
 
 TEST(RefinedCalibration, DegenerateFramesStillGiveARotation) {
