@@ -1,12 +1,17 @@
 // Parsing of the command-line tool's arguments.
 #include "tools/command_line.h"
 
-#include <cctype>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace vorn::tools {
 
@@ -143,13 +148,23 @@ bool parseDistances(const std::string& text, std::array<float, 5>& distances,
       error = "--distances: '" + parts[i] + "' is not a number";
       return false;
     }
+    // A distance of 0 or below puts a wall behind the camera or on the wrong side.
+    if (!(value > 0) || !std::isfinite(float(value))) {
+      error = "--distances: every distance must be above 0, not '" + parts[i] + "'";
+      return false;
+    }
     distances[i] = float(value);
   }
-  if (!(distances[0] > 0)) {
-    error = "--distances: the background distance must be above 0";
-    return false;
-  }
   return true;
+}
+
+// Each setting with its range, one a line.
+std::string settingsHelp() {
+  std::string text;
+  for (const SettingRule& rule : settingRules()) {
+    text += "  " + std::string(rule.name) + ": " + rule.rangeText + "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -173,111 +188,294 @@ bool applySetting(Settings& settings, const std::string& name, const std::string
   return false;
 }
 
+namespace {
+
+// Text of the options, one place for the parser and --help.
+constexpr const char* TOOL_NAME = "vorn-rador-process";
+
+bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& commandLine,
+                  std::string& error);
+
+}  // namespace
+
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine,
                       std::string& error) {
   commandLine = CommandLine{};
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    auto takeValue = [&](std::string& value) {
-      if (i + 1 >= arguments.size()) {
-        error = argument + " needs a value";
-        return false;
-      }
-      value = arguments[++i];
-      return true;
-    };
-    std::string value;
-    if (argument == "-h" || argument == "--help") {
-      commandLine.help = true;
-    } else if (argument == "--json") {
-      commandLine.json = true;
-    } else if (argument == "-o" || argument == "--output") {
-      if (!takeValue(commandLine.output)) return false;
-    } else if (argument == "--gltf") {
-      if (!takeValue(commandLine.gltf)) return false;
-    } else if (argument == "--set") {
-      if (!takeValue(value)) return false;
-      const std::size_t equals = value.find('=');
-      if (equals == std::string::npos) {
-        error = "--set takes NAME=VALUE";
-        return false;
-      }
-      if (!applySetting(commandLine.settings, value.substr(0, equals), value.substr(equals + 1),
-                        error)) {
-        return false;
-      }
-    } else if (argument == "--show") {
-      if (!takeValue(value) || !parseShow(value, commandLine.show, error)) return false;
-    } else if (argument == "--intermediate") {
-      if (!takeValue(commandLine.intermediateDir)) return false;
-    } else if (argument == "--distances") {
-      std::array<float, 5> distances{};
-      if (!takeValue(value) || !parseDistances(value, distances, error)) return false;
-      commandLine.distances = distances;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      error = "unknown option " + argument;
-      return false;
-    } else {
-      commandLine.images.push_back(argument);
-    }
+  commandLine.jobs = std::max(1u, std::thread::hardware_concurrency());
+  try {
+    return parseWithCli(arguments, commandLine, error);
+  } catch (const CLI::Error& failure) {
+    error = failure.what();
+    return false;
   }
-  if (commandLine.help) return true;
-  const Settings& s = commandLine.settings;
+}
+
+namespace {
+
+// The parser of the tool's options. `batch`: --gltf is a switch (each scene gets its .glb
+// beside it) rather than taking a file name.
+void describeOptions(CLI::App& app, CommandLine& c, bool batch, std::vector<std::string>& sets,
+                     std::string& show, std::string& distances) {
+  app.set_help_flag("-h,--help", "print this text and exit");
+  app.add_option("-o,--output", c.output, "write the scene file (.vorn) of the last image")
+      ->option_text("FILE");
+  app.add_option("--output-dir", c.outputDir,
+                 "a batch: one scene file per image in DIR, named after the image")
+      ->option_text("DIR");
+  app.add_option("--name", c.nameTemplate,
+                 "a batch's output names: {stem} is the image's name without extension, "
+                 "{index} its place on the command line (default {stem})")
+      ->option_text("TEMPLATE");
+  if (batch) {
+    app.add_flag("--gltf", c.batchGltf, "also write each scene as binary glTF (.glb)");
+  } else {
+    app.add_option("--gltf", c.gltf,
+                   "also write the scene as binary glTF (.glb); in a batch a switch")
+        ->option_text("FILE");
+  }
+  app.add_option("--distances", distances,
+                 "box distances, all above 0: background, left wall, right wall, floor, "
+                 "ceiling (default 100,20,20,20,20)")
+      ->option_text("B,L,R,F,C");
+  app.add_option("--set", sets, "change a processing setting (see below); repeatable")
+      ->option_text("NAME=VALUE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--show", show, "save intermediate pictures as PNG files (see below)")
+      ->option_text("NAME,...|all");
+  app.add_option("--intermediate", c.intermediateDir, "the folder for --show")
+      ->option_text("DIR");
+  app.add_option("-j,--jobs", c.jobs,
+                 "photographs of a batch processed at once (default: the number of processors)")
+      ->option_text("N")
+      ->check(CLI::Range(1u, 4096u));
+  app.add_flag("--json", c.json,
+               "print the result as JSON on standard output, one object a line per image");
+  app.add_flag("--version", c.version, "print the version and exit");
+  app.add_option("images", c.images, "the photographs")->option_text("IMAGE...");
+}
+
+// True when the arguments ask for a batch; the parser then takes --gltf as a switch.
+bool asksForBatch(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") return false;
+    if (argument == "--output-dir" || argument.rfind("--output-dir=", 0) == 0) return true;
+  }
+  return false;
+}
+
+bool checkCommandLine(CommandLine& c, std::string& error) {
+  const Settings& s = c.settings;
   if (!(s.lowLevel < s.highLevel)) {
     error = "lowLevel must be below highLevel";
     return false;
   }
-  if (commandLine.images.empty()) {
+  if (c.images.empty()) {
     error = "no image given";
     return false;
   }
-  if (commandLine.show != 0 && commandLine.intermediateDir.empty()) {
+  if (c.show != 0 && c.intermediateDir.empty()) {
     error = "--show needs --intermediate DIR";
+    return false;
+  }
+  if (c.show == 0 && !c.intermediateDir.empty()) {
+    error = "--intermediate needs --show NAME,... to say which pictures to save";
+    return false;
+  }
+  if (c.batch()) {
+    if (!c.output.empty()) {
+      error = "-o writes the scene of one run; a batch (--output-dir) names its scenes itself";
+      return false;
+    }
+    if (c.nameTemplate.empty() || c.nameTemplate.find('/') != std::string::npos) {
+      error = "--name: the template must be a file name without a folder";
+      return false;
+    }
+    // Two images must not write the same files.
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < c.images.size(); ++i) {
+      names.push_back(outputName(c.nameTemplate, c.images[i], i + 1));
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    const auto twin = std::adjacent_find(sorted.begin(), sorted.end());
+    if (twin != sorted.end()) {
+      error = "two images would write the same output '" + *twin +
+              "'; give --name a template with {index}";
+      return false;
+    }
+  } else if (c.nameTemplate != DEFAULT_NAME_TEMPLATE) {
+    error = "--name names the scenes of a batch: it needs --output-dir";
     return false;
   }
   return true;
 }
 
+bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& c,
+                  std::string& error) {
+  CLI::App app{"", TOOL_NAME};
+  std::vector<std::string> sets;
+  std::string show, distances;
+  describeOptions(app, c, asksForBatch(arguments), sets, show, distances);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    c.help = true;
+    return true;
+  }
+  if (c.version) return true;
+  for (const std::string& assignment : sets) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+      error = "--set takes NAME=VALUE";
+      return false;
+    }
+    if (!applySetting(c.settings, assignment.substr(0, equals), assignment.substr(equals + 1),
+                      error)) {
+      return false;
+    }
+  }
+  if (!show.empty() && !parseShow(show, c.show, error)) return false;
+  if (!distances.empty()) {
+    std::array<float, 5> values{};
+    if (!parseDistances(distances, values, error)) return false;
+    c.distances = values;
+  }
+  return checkCommandLine(c, error);
+}
+
+// One option of the help: its names, then its description wrapped beside them.
+std::string wrapped(const std::string& names, const std::string& description) {
+  constexpr std::size_t INDENT = 26, WIDTH = 96;
+  std::string text = "  " + names;
+  std::size_t column = text.size();
+  if (column + 2 > INDENT) {
+    text += "\n";
+    column = 0;
+  }
+  text += std::string(INDENT - column, ' ');
+  column = INDENT;
+  std::istringstream words(description);
+  bool first = true;
+  for (std::string word; words >> word; first = false) {
+    if (!first && column + 1 + word.size() > WIDTH) {
+      text += "\n" + std::string(INDENT, ' ');
+      column = INDENT;
+    } else if (!first) {
+      text += ' ';
+      ++column;
+    }
+    text += word;
+    column += word.size();
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
 std::string usageText() {
+  CommandLine c;
+  std::vector<std::string> sets;
+  std::string show, distances;
+  CLI::App single{"", TOOL_NAME};
+  describeOptions(single, c, false, sets, show, distances);
   std::string text =
       "Usage: vorn-rador-process [options] IMAGE... [-o SCENE.vorn] [--gltf SCENE.glb]\n"
+      "       vorn-rador-process [options] --output-dir DIR [--gltf] IMAGE...\n"
       "\n"
       "Finds the vanishing points and the camera of each photograph, builds the box of five\n"
-      "rectangles and its textures, and writes the scene file of the last image.\n"
+      "rectangles and its textures. A single run writes the scene of the last image (-o);\n"
+      "a batch (--output-dir) writes one scene per image and carries on past an image it\n"
+      "cannot use. Options may be given as --option=value; -- ends the options.\n"
       "\n"
-      "Options:\n"
-      "  -o, --output FILE        write the scene file (.vorn); without it no file is written\n"
-      "  --gltf FILE              also write the scene as binary glTF (.glb)\n"
-      "  --distances B,L,R,F,C    box distances: background, left wall, right wall, floor,\n"
-      "                           ceiling (default 100,20,20,20,20)\n"
-      "  --set NAME=VALUE         change a processing setting (see below)\n"
-      "  --show NAME,...|all      save intermediate pictures as PNG files\n"
-      "  --intermediate DIR       the folder for --show\n"
-      "  --json                   print the result as JSON on standard output\n"
-      "  -h, --help               this text\n"
-      "\n"
-      "Settings and their ranges:\n";
-  for (const SettingRule& rule : settingRules()) {
-    text += "  " + std::string(rule.name) + ": " + rule.rangeText + "\n";
+      "Options:\n";
+  for (const CLI::Option* option : single.get_options()) {
+    if (option->get_positional()) continue;
+    std::string names = option->get_name(false, true);
+    const std::string value = option->get_option_text();
+    if (!value.empty()) names += " " + value;
+    text += wrapped(names, option->get_description());
   }
-  text += "\nPictures for --show:";
-  for (const ShowName& show : SHOW_NAMES) text += std::string(" ") + show.name;
-  text += "\n";
+  text += "\nSettings for --set, with their ranges and defaults:\n";
+  text += settingsHelp();
+  text += "\nPictures for --show (saved as <image name>-<image number>-<picture>.png):\n ";
+  for (const ShowName& name : SHOW_NAMES) text += std::string(" ") + name.name;
+  text += " all\n";
+  text +=
+      "\nExit codes:\n"
+      "  0  every image gave its scene\n"
+      "  1  a system failure: a file could not be written, or memory ran out\n"
+      "  2  a bad command line\n"
+      "  3  some image could not be read or processed (the others were)\n";
   return text;
 }
 
-std::string fileNameFromCaption(const std::string& caption) {
+std::string versionText() { return std::string(TOOL_NAME) + " " + VORN_VERSION + "\n"; }
+
+std::string outputName(const std::string& nameTemplate, const std::string& image,
+                       std::size_t index) {
+  const std::string stem = std::filesystem::path(image).stem().string();
   std::string name;
-  for (const char c : caption) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += char(std::tolower(static_cast<unsigned char>(c)));
-    } else if (!name.empty() && name.back() != '-') {
-      name += '-';
+  for (std::size_t i = 0; i < nameTemplate.size();) {
+    if (nameTemplate.compare(i, 6, "{stem}") == 0) {
+      name += stem, i += 6;
+    } else if (nameTemplate.compare(i, 7, "{index}") == 0) {
+      name += std::to_string(index), i += 7;
+    } else {
+      name += nameTemplate[i++];
     }
   }
-  while (!name.empty() && name.back() == '-') name.pop_back();
-  if (name.size() > 120) name.resize(120);
-  return (name.empty() ? "picture" : name) + ".png";
+  return name;
+}
+
+namespace {
+
+// The stage of each caption, by the words after "Image N : ". Gradients and textures come in
+// several pictures of one stage, told apart by their own words.
+struct CaptionStage {
+  const char* words;
+  const char* stage;
+};
+
+constexpr CaptionStage CAPTION_STAGES[] = {
+    {"Original", "original"},
+    {"Grayscale version", "grayscale"},
+    {"Edges map after a ", "laplacian_edges"},
+    {"X Gradients", "gradients_x"},
+    {"Y Gradients", "gradients_y"},
+    {"Edges map after ", "thresholded_edges"},
+    {"Polar Hough transform", "polar_hough"},
+    {"High-pass filter", "high_pass"},
+    {"Main lines", "main_lines"},
+    {"Hough transform on the gaussian hemisphere", "hemisphere"},
+    {"Detected vanishing points", "vanishing_points"},
+    {"Background texture", "texture_background"},
+    {"Left wall texture", "texture_left_wall"},
+    {"Right wall texture", "texture_right_wall"},
+    {"Floor texture", "texture_floor"},
+    {"Ceiling texture", "texture_ceiling"},
+};
+
+constexpr const char* CAPTION_SEPARATOR = " : ";
+
+}  // namespace
+
+std::string stageOfCaption(const std::string& caption) {
+  const std::size_t separator = caption.find(CAPTION_SEPARATOR);
+  if (separator == std::string::npos) return "picture";
+  const std::string words = caption.substr(separator + std::strlen(CAPTION_SEPARATOR));
+  for (const CaptionStage& entry : CAPTION_STAGES) {
+    if (words.rfind(entry.words, 0) == 0) return entry.stage;
+  }
+  return "picture";
+}
+
+std::string pictureFileName(const std::string& stem, int imageNumber,
+                            const std::string& caption) {
+  return stem + "-" + std::to_string(imageNumber) + "-" + stageOfCaption(caption) + ".png";
 }
 
 }  // namespace vorn::tools

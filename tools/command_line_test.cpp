@@ -86,25 +86,100 @@ TEST(CommandLine, MistakesAreReported) {
       {"photo.jpg", "--gltf"},
       {"photo.jpg", "--frobnicate"},
       {"photo.jpg", "--show", "main_lines"},
+      {"photo.jpg", "--intermediate", "d"},  // no picture asked for
       {"photo.jpg", "--show", "nothing", "--intermediate", "d"},
       {"photo.jpg", "--distances", "1,2,3"},
       {"photo.jpg", "--distances", "0,2,3,4,5"},
+      {"photo.jpg", "--distances", "100,-5,20,20,20"},  // the left wall on the right
+      {"photo.jpg", "--distances", "100,20,20,0,20"},
       {"photo.jpg", "--distances", "1,2,x,4,5"},
+      {"photo.jpg", "--set"},
+      {"photo.jpg", "--set", "fieldOfView"},
+      {"photo.jpg", "--jobs", "0"},
+      {"photo.jpg", "--name", "{stem}-x"},  // --name without a batch
+      {"--output-dir", "out", "-o", "x.vorn", "photo.jpg"},
+      {"--output-dir", "out", "--name", "a/{stem}", "photo.jpg"},
+      {"--output-dir", "out", "a/photo.jpg", "b/photo.png"},  // both would write photo.vorn
   };
   for (const auto& arguments : mistakes) {
     CommandLine line;
     std::string error;
-    EXPECT_FALSE(parse(arguments, line, error));
-    EXPECT_FALSE(error.empty());
+    std::string joined;
+    for (const std::string& argument : arguments) joined += argument + " ";
+    EXPECT_FALSE(parse(arguments, line, error)) << joined;
+    EXPECT_FALSE(error.empty()) << joined;
   }
 }
 
-TEST(CommandLine, CaptionFileNames) {
-  EXPECT_EQ(fileNameFromCaption("Image 1 : Main lines after the polar Hough transform, 42 lines"),
-            "image-1-main-lines-after-the-polar-hough-transform-42-lines.png");
-  EXPECT_EQ(fileNameFromCaption("Image 2 : Background texture"), "image-2-background-texture.png");
-  EXPECT_EQ(fileNameFromCaption("../../etc"), "etc.png");
-  EXPECT_EQ(fileNameFromCaption(""), "picture.png");
+TEST(CommandLine, ConventionsOfCommandLines) {
+  CommandLine line;
+  std::string error;
+  // --option=value, and -- before names that look like options.
+  ASSERT_TRUE(parse({"--output=out.vorn", "--set=computingSpeed=2", "--", "-odd.jpg"}, line,
+                    error))
+      << error;
+  EXPECT_EQ(line.output, "out.vorn");
+  EXPECT_EQ(line.settings.computingSpeed, 2);
+  EXPECT_EQ(line.images, (std::vector<std::string>{"-odd.jpg"}));
+  // --set takes one value: the image after it stays an image.
+  ASSERT_TRUE(parse({"--set", "lowLevel=4", "a.jpg", "--set", "highLevel=30", "b.jpg"}, line,
+                    error))
+      << error;
+  EXPECT_EQ(line.images, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(line.settings.lowLevel, 4.0f);
+  EXPECT_EQ(line.settings.highLevel, 30.0f);
+
+  ASSERT_TRUE(parse({"--version"}, line, error));
+  EXPECT_TRUE(line.version);
+  EXPECT_EQ(versionText().rfind("vorn-rador-process ", 0), 0u);
+
+  const std::string usage = usageText();
+  for (const char* words : {"--output-dir", "--jobs", "--name", "--version", "Exit codes",
+                            "3  some image", "default 100,20,20,20,20"}) {
+    EXPECT_NE(usage.find(words), std::string::npos) << words;
+  }
+}
+
+TEST(CommandLine, BatchesNameTheirOutputs) {
+  CommandLine line;
+  std::string error;
+  // In a batch --gltf is a switch: the next argument stays an image.
+  ASSERT_TRUE(parse({"--output-dir", "out", "--gltf", "a.jpg", "--jobs", "3", "dir/b.png"}, line,
+                    error))
+      << error;
+  EXPECT_TRUE(line.batch());
+  EXPECT_TRUE(line.batchGltf);
+  EXPECT_EQ(line.images, (std::vector<std::string>{"a.jpg", "dir/b.png"}));
+  EXPECT_EQ(line.jobs, 3u);
+  ASSERT_TRUE(parse({"a/photo.jpg", "b/photo.png", "--output-dir=out", "--name",
+                     "{index}-{stem}-scene"},
+                    line, error))
+      << error;
+
+  EXPECT_EQ(outputName("{stem}", "dir/hall.v2.jpg", 4), "hall.v2");
+  EXPECT_EQ(outputName("{index}-{stem}-scene", "b/photo.png", 2), "2-photo-scene");
+  EXPECT_EQ(outputName("fixed", "x.jpg", 1), "fixed");
+}
+
+TEST(CommandLine, PictureNamesTellTheStageNotTheResults) {
+  struct Case {
+    const char* caption;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Image 1 : Main lines after the polar Hough transform, 42 lines, threshold : 0.20",
+       "hall-1-main_lines.png"},
+      {"Image 2 : Background texture", "hall-2-texture_background.png"},
+      {"Image 1 : Edges map after a simple laplacian filter", "hall-1-laplacian_edges.png"},
+      {"Image 1 : Edges map after hysteresis thresholding", "hall-1-thresholded_edges.png"},
+      {"Image 1 : Y Gradients after a Frei-Chen filter", "hall-1-gradients_y.png"},
+      {"Image 1 : Detected vanishing points F(0.1, 0.2, 3.0,4.0)", "hall-1-vanishing_points.png"},
+      {"something else", "hall-1-picture.png"},
+  };
+  for (const Case& c : cases) {
+    const int number = c.caption[6] == '2' ? 2 : 1;
+    EXPECT_EQ(pictureFileName("hall", number, c.caption), c.name) << c.caption;
+  }
 }
 
 }  // namespace

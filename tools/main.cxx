@@ -13,11 +13,15 @@ int main(int argc, char** argv) {
   if (!vorn::tools::parseCommandLine(arguments, commandLine, error)) {
     std::cerr << "vorn-rador-process: " << error << "\n"
               << "Try 'vorn-rador-process --help'.\n";
-    return 2;
+    return vorn::tools::EXIT_BAD_COMMAND_LINE;
   }
   if (commandLine.help) {
     std::cout << vorn::tools::usageText();
-    return 0;
+    return vorn::tools::EXIT_SUCCESS_CODE;
+  }
+  if (commandLine.version) {
+    std::cout << vorn::tools::versionText();
+    return vorn::tools::EXIT_SUCCESS_CODE;
   }
   return vorn::tools::runProcess(commandLine, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

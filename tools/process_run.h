@@ -1,5 +1,7 @@
 // The run of the command-line tool: loads the images, processes them with the box built from
-// the given distances, writes the scene file and reports the result.
+// the given distances, writes the scene files and reports the results. A single run makes one
+// scene of all its images (the last one's); a batch makes one scene per image, carries on past
+// an image it cannot use, and may process several images at once in worker processes.
 #pragma once
 
 #include <iosfwd>
@@ -8,9 +10,10 @@
 
 namespace vorn::tools {
 
-// Returns the process exit code: 0 on success; 1 when processing or writing failed ("VORN
-// rador error: " and the status message on `err`); 2 for a bad command line.
-// `progressBar`: draw a progress bar on `err`.
+// Returns the process exit code (EXIT_SUCCESS_CODE, EXIT_SYSTEM_FAILURE,
+// EXIT_UNUSABLE_PHOTOGRAPH; command_line.h): "VORN rador error: " lines on `err` for what
+// failed, the JSON report a line per scene on `out`. `progressBar`: draw a progress bar on
+// `err` (single runs only).
 int runProcess(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                bool progressBar);
 

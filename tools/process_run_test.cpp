@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/atomic_file.h"
 #include "core/settings.h"
 #include "testing/gltf_reader.h"
+#include "testing/json_schema_validator.h"
 #include "testing/photos.h"
 #include "testing/scene_file_reader.h"
 #include "testing/temp_dir.h"
@@ -31,12 +36,27 @@ RunResult runWith(const std::vector<std::string>& arguments) {
   return {code, out.str(), err.str()};
 }
 
+const std::string SCHEMA = VORN_SOURCE_DIR "/docs/vorn-rador-process.schema.json";
+
+// Every line of a JSON output, parsed; fails the test on a line that is not JSON or does not
+// follow the schema.
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  const testing::JsonValidation validation = testing::validateJsonLines(SCHEMA, out);
+  EXPECT_TRUE(validation.ran) << validation.messages;
+  EXPECT_TRUE(validation.valid) << validation.messages << out;
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
 // The original chain (refinedDetection=0) and the refined one (the default) give the same
 // kind of run.
 class ProcessRunPhotograph : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   testing::TempDir dir;
+  setIntermediateResults(SHOW_HEMISPHERE);
   const std::string scene = dir.file("hall.vorn");
   const std::string glb = dir.file("hall.glb");
   const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "-o", scene, "--gltf", glb,
@@ -44,11 +64,31 @@ TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
                            "--distances", "80,15,15,12,12", "--show", "main_lines,textures",
                            "--intermediate", dir.file("pictures"), "--set", GetParam()});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\"image\": {\"width\": 640, \"height\": 480}"), std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("\"background\": 80"), std::string::npos);
-  EXPECT_NE(run.out.find("\"vanishingPoints\""), std::string::npos);
+  const std::vector<nlohmann::json> lines = jsonLines(run.out);
+  ASSERT_EQ(lines.size(), 1u);
+  const nlohmann::json& report = lines[0];
+  EXPECT_EQ(report["input"], testing::photoPath("P1020841.jpg"));
+  EXPECT_EQ(report["image"]["width"], 640);
+  EXPECT_EQ(report["image"]["height"], 480);
+  EXPECT_EQ(report["box"]["distances"]["background"], 80.0);
+  EXPECT_EQ(report["box"]["distances"]["floor"], 12.0);
+  EXPECT_EQ(report["settings"]["computingSpeed"], 1);
+  // The focal length in pixels of the photograph and the field of view tell the same camera.
+  const double focal = report["camera"]["focalLengthPixels"];
+  const double fov = report["camera"]["fieldOfViewDegrees"];
+  EXPECT_NEAR(2 * std::atan(240.0 / focal) * 180 / M_PI, fov, 1e-3);
+  // A finite point's direction is the ray through its position.
+  for (const nlohmann::json& point : report["vanishingPoints"]) {
+    if (point["type"] != "finite") continue;
+    const double x = point["position"][0], y = point["position"][1];
+    const nlohmann::json& d = point["direction"];
+    EXPECT_NEAR(double(d[0]) / -double(d[2]) * focal, x - 320, 0.05);
+    EXPECT_NEAR(double(d[1]) / -double(d[2]) * focal, 240 - y, 0.05);
+  }
+  // Warnings go to standard error as well as into the report.
+  for (const std::string warning : report["warnings"]) {
+    EXPECT_NE(run.err.find(warning), std::string::npos) << warning;
+  }
 
   testing::SceneFileContents contents;
   std::string error;
@@ -59,15 +99,16 @@ TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   testing::GlbFile glbFile;
   ASSERT_TRUE(testing::readGlb(glb, glbFile, error)) << error;
 
-  int pictures = 0;
+  // Pictures named by the image, its number and the stage, whatever the detection found.
+  EXPECT_TRUE(fs::exists(dir.file("pictures/P1020841-1-main_lines.png")));
   for (const auto& entry : fs::directory_iterator(dir.file("pictures"))) {
-    EXPECT_EQ(entry.path().extension(), ".png");
-    ++pictures;
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "P1020841-1-main_lines.png" || name.rfind("P1020841-1-texture_", 0) == 0)
+        << name;
   }
-  // The main lines; textures only for walls whose corners the camera sees with these distances.
-  EXPECT_GE(pictures, 1);
   // The settings and callbacks of the library are left as they were found.
-  EXPECT_EQ(intermediateResults(), 0x480u);
+  EXPECT_EQ(intermediateResults(), SHOW_HEMISPHERE);
+  setIntermediateResults(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Detections, ProcessRunPhotograph,
@@ -76,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(Detections, ProcessRunPhotograph,
 TEST(ProcessRun, FailuresSayWhatWentWrong) {
   testing::TempDir dir;
   RunResult run = runWith({dir.file("missing.jpg"), "-o", dir.file("x.vorn")});
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.code, EXIT_UNUSABLE_PHOTOGRAPH);
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when reading a file", 0), 0u) << run.err;
   EXPECT_FALSE(fs::exists(dir.file("x.vorn")));
 
   testing::writeFileBytes(dir.file("flat.bmp"), "");
   run = runWith({dir.file("flat.bmp")});
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.code, EXIT_UNUSABLE_PHOTOGRAPH);
   EXPECT_EQ(run.err.rfind("VORN rador error: ", 0), 0u);
 
   run = runWith({testing::photoPath("P1020841.jpg"), "-o", dir.file("no-folder/x.vorn")});
@@ -94,7 +135,7 @@ TEST(ProcessRun, PicturesThatCannotBeWrittenFailTheRunAndKeepWhatWasThere) {
   testing::TempDir dir;
   const std::string pictures = dir.file("pictures");
   fs::create_directories(pictures);
-  const std::string earlier = (fs::path(pictures) / "image-1-original-zoom-50.png").string();
+  const std::string earlier = (fs::path(pictures) / "P1020841-1-original.png").string();
   testing::writeFileBytes(earlier, "an earlier run's picture");
   setWriteFailureAfterBytes(0);  // a full disk
   const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "--show", "original",
@@ -104,6 +145,59 @@ TEST(ProcessRun, PicturesThatCannotBeWrittenFailTheRunAndKeepWhatWasThere) {
   EXPECT_EQ(run.err, "VORN rador error: Error when writing a file (" + earlier + ")\n");
   EXPECT_EQ(testing::readFileBytes(earlier), "an earlier run's picture");
   EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 1);
+}
+
+// The batch of the README: two usable photographs around a broken one.
+TEST(ProcessRun, BatchCarriesOnPastAnUnusablePhotograph) {
+  testing::TempDir dir;
+  const std::string broken = dir.file("broken.jpg");
+  testing::writeFileBytes(broken, "not a photograph");
+  const std::string a = testing::photoPath("P1020841.jpg");
+  const std::string b = testing::photoPath("building.jpg");
+  std::map<int, std::string> outputs;
+  for (const char* jobs : {"1", "3"}) {
+    const std::string folder = dir.file(std::string("out-") + jobs);
+    const RunResult run = runWith({"--output-dir", folder, "--gltf", "--json", "--jobs", jobs, a,
+                                   broken, b});
+    EXPECT_EQ(run.code, EXIT_UNUSABLE_PHOTOGRAPH) << run.err;
+    // One error line, naming the photograph.
+    std::size_t errors = 0;
+    for (std::size_t at = 0; (at = run.err.find("VORN rador error: ", at)) != std::string::npos;
+         ++at) {
+      ++errors;
+    }
+    EXPECT_EQ(errors, 1u) << run.err;
+    EXPECT_NE(run.err.find("VORN rador error: Bad file format (" + broken + ")\n"),
+              std::string::npos)
+        << run.err;
+    const std::vector<nlohmann::json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0]["input"], a);
+    EXPECT_EQ(lines[1]["input"], b);
+    for (const char* name : {"P1020841.vorn", "P1020841.glb", "building.vorn", "building.glb"}) {
+      EXPECT_TRUE(fs::exists(fs::path(folder) / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "broken.vorn"));
+    outputs[std::stoi(jobs)] = run.out;
+    // Byte for byte the same scenes, whether one at a time or side by side.
+    if (std::string(jobs) == "3") {
+      EXPECT_EQ(outputs[1], outputs[3]);
+      for (const char* name : {"P1020841.vorn", "building.vorn", "building.glb"}) {
+        EXPECT_EQ(testing::readFileBytes(dir.file(std::string("out-1/") + name)),
+                  testing::readFileBytes(dir.file(std::string("out-3/") + name)))
+            << name;
+      }
+    }
+  }
+}
+
+TEST(ProcessRun, BatchThatCannotWriteIsASystemFailure) {
+  testing::TempDir dir;
+  testing::writeFileBytes(dir.file("file"), "");
+  const RunResult run =
+      runWith({"--output-dir", dir.file("file/sub"), testing::photoPath("P1020841.jpg")});
+  EXPECT_EQ(run.code, EXIT_SYSTEM_FAILURE);
+  EXPECT_EQ(run.err.rfind("VORN rador error: Error when writing a file", 0), 0u) << run.err;
 }
 
 }  // namespace

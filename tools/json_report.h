@@ -1,0 +1,43 @@
+// The JSON report of one processed photograph: the camera, the vanishing points in pixels of
+// the photograph and as directions, the box, the settings used and the warnings of the run.
+// Its layout is described by docs/vorn-rador-process.schema.json; a change of meaning or of a
+// field's type goes with a new JSON_SCHEMA_VERSION.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/tip_scene.h"
+#include "pipeline/process_scene.h"
+
+namespace vorn::tools {
+
+constexpr int JSON_SCHEMA_VERSION = 1;
+
+// Where the focal length of a scene came from.
+enum class FocalSource { MEASURED, ASSUMED };
+
+// What the report is made of.
+struct ReportInput {
+  std::string input;  // the photograph's path as given
+  const TipScene& scene;
+  const DetectionReport& detection;
+  const Settings& settings;
+  std::vector<std::string> warnings;
+};
+
+// Measured with two or three finite vanishing points; assumed from the fieldOfView setting
+// with one, since the lines of a one-point view cannot tell the focal length.
+FocalSource focalSourceOf(const DetectionReport& detection);
+
+// The warnings a run deserves: an assumed focal length, a scene without any texture.
+std::vector<std::string> sceneWarnings(const TipScene& scene, const DetectionReport& detection);
+
+// Keeps its fields in the order written, so that the report reads from the version down.
+using Json = nlohmann::ordered_json;
+
+Json sceneReport(const ReportInput& input);
+
+}  // namespace vorn::tools
