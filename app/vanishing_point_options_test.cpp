@@ -140,7 +140,7 @@ TEST_F(VanishingPointOptions, MovingASliderWritesItsValue) {
   EXPECT_EQ(maxDistanceFromFiniteVp(), 0.995f);
   EXPECT_EQ(filterWindowSize(), 15);
   EXPECT_EQ(maxAngleFromInfiniteVp(), 16);
-  EXPECT_EQ(computingSpeed(), 0);
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::NORMAL);
 }
 
 TEST_F(VanishingPointOptions, LeavingAFieldClampsReformatsAndMovesItsSlider) {
@@ -309,14 +309,14 @@ TEST_F(VanishingPointOptions, ThresholdingControlsEnableEachOther) {
   // A check box disabled by the gradients filter still counts on OK.
   filter->setCurrentIndex(2);
   clickOk();
-  EXPECT_EQ(edgeFilter(), 2);
+  EXPECT_EQ(edgeFilter(), EdgeFilter::FREI_CHEN);
   EXPECT_TRUE(checkNeighbours());
-  EXPECT_EQ(thresholdMode(), 0);
+  EXPECT_EQ(thresholdMode(), ThresholdMode::HYSTERESIS);
 }
 
 TEST_F(VanishingPointOptions, OpeningFollowsTheStoredThresholding) {
-  setEdgeFilter(0);
-  setThresholdMode(0);
+  setEdgeFilter(EdgeFilter::DERICHE_LAPLACIAN);
+  setThresholdMode(ThresholdMode::HYSTERESIS);
   setCheckNeighbours(true);
   open();
   EXPECT_TRUE(enabled(IDC_DERICHE_ALPHA));
@@ -325,8 +325,8 @@ TEST_F(VanishingPointOptions, OpeningFollowsTheStoredThresholding) {
   EXPECT_TRUE(box(IDC_CHECK_NEIGHBOURS)->isChecked());
   EXPECT_TRUE(enabled(IDC_LOW_LEVEL));
 
-  setEdgeFilter(2);
-  setThresholdMode(1);
+  setEdgeFilter(EdgeFilter::FREI_CHEN);
+  setThresholdMode(ThresholdMode::SIMPLE);
   setCheckNeighbours(false);
   open();
   EXPECT_FALSE(enabled(IDC_CHECK_NEIGHBOURS));
@@ -366,9 +366,9 @@ TEST_F(VanishingPointOptions, OkStoresEveryFieldAsItStands) {
   QTest::keyClick(field(IDC_MAX_DISTANCE), Qt::Key_Return);
 
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  EXPECT_EQ(edgeFilter(), 0);
+  EXPECT_EQ(edgeFilter(), EdgeFilter::DERICHE_LAPLACIAN);
   EXPECT_EQ(dericheAlpha(), 0.3f);  // 0.35f is just under 0.35: left as "0.3"
-  EXPECT_EQ(thresholdMode(), 0);
+  EXPECT_EQ(thresholdMode(), ThresholdMode::HYSTERESIS);
   EXPECT_TRUE(checkNeighbours());
   EXPECT_EQ(lowLevel(), 12.5f);
   EXPECT_EQ(highLevel(), 30.0f);
@@ -382,7 +382,7 @@ TEST_F(VanishingPointOptions, OkStoresEveryFieldAsItStands) {
   EXPECT_EQ(maxDistanceFromFiniteVp(), 0.999f);
   EXPECT_EQ(infiniteVpAngle(), 1.55f);
   EXPECT_EQ(maxAngleFromInfiniteVp(), 9);
-  EXPECT_EQ(computingSpeed(), 2);
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::VERY_FAST);
   EXPECT_EQ(fieldOfView(), Settings{}.fieldOfView);  // not this dialog's
 }
 
@@ -408,10 +408,10 @@ TEST_F(VanishingPointOptions, CancelStoresNothing) {
   box(IDC_REFINED_DETECTION)->click();
   clickCancel();
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
-  EXPECT_EQ(edgeFilter(), 1);
-  EXPECT_EQ(thresholdMode(), 1);
+  EXPECT_EQ(edgeFilter(), EdgeFilter::SIMPLE_LAPLACIAN);
+  EXPECT_EQ(thresholdMode(), ThresholdMode::SIMPLE);
   EXPECT_EQ(highLevel(), 20.0f);
-  EXPECT_EQ(computingSpeed(), 1);
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::FAST);
   EXPECT_EQ(azimuthCells(), 800);
   EXPECT_TRUE(refinedDetection());
 }

@@ -21,7 +21,7 @@ TEST(CommandLine, ImagesOutputAndOptions) {
   EXPECT_EQ(line.output, "out.vorn");
   EXPECT_EQ(line.gltf, "out.glb");
   EXPECT_TRUE(line.json);
-  EXPECT_EQ(line.settings.computingSpeed, 0);
+  EXPECT_EQ(line.settings.computingSpeed, ComputingSpeed::NORMAL);
   EXPECT_EQ(line.settings.highLevel, 20.0f);
   ASSERT_TRUE(line.distances.has_value());
   EXPECT_EQ((*line.distances)[2], 11.5f);
@@ -29,7 +29,7 @@ TEST(CommandLine, ImagesOutputAndOptions) {
   EXPECT_EQ(line.intermediateDir, "pics");
 
   ASSERT_TRUE(parse({"x.jpg", "--show", "all", "--intermediate", "d"}, line, error));
-  EXPECT_EQ(line.show, 0x7FFu);
+  EXPECT_EQ(line.show, SHOW_ALL);
   ASSERT_TRUE(parse({"--help"}, line, error));
   EXPECT_TRUE(line.help);
 }
