@@ -8,10 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include "core/atomic_file.h"
 #include "core/image_list.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 #include "core/status.h"
 #include "testing/image_fixtures.h"
 #include "testing/scripted_dialogs.h"
@@ -563,6 +566,73 @@ TEST_F(ProjectFile, ValuesTheProgramMayStoreStillReopen) {
     EXPECT_EQ(read(bytes), PROJECT_OK);
   }
   EXPECT_EQ(edgeFilter(), EdgeFilter::FREI_CHEN);  // the last file's low byte of 0x00000002
+}
+
+// The bytes a setting of the table takes in a project, for a value of its field.
+std::string settingBytes(const SettingRule& rule, double value) {
+  return std::visit(
+      [&](auto member) {
+        using Field = std::remove_reference_t<decltype(Settings{}.*member)>;
+        if constexpr (std::is_same_v<Field, bool>) {
+          return patch("", 0, std::uint8_t(value)).bytes;
+        } else if constexpr (std::is_same_v<Field, float>) {
+          return patch("", 0, float(value)).bytes;
+        } else {
+          return patch("", 0, std::int32_t(value)).bytes;
+        }
+      },
+      rule.field);
+}
+
+// Whole values just outside the bounds and of the wrong kind, or the floats next to the ends.
+std::vector<double> outsideStored(const SettingRule& rule) {
+  const SettingBounds& b = rule.stored;
+  switch (rule.kind) {
+    case SettingKind::BOOLEAN: return {};  // any byte is a flag
+    case SettingKind::REAL:
+      return {std::nextafter(float(b.low), -INF), std::nextafter(float(b.high), INF), NaN};
+    case SettingKind::ODD_INTEGER:
+    case SettingKind::POWER_OF_TWO: return {b.low - 1, b.low + 1, b.high + 1};
+    default: return {b.low - 1, b.high + 1};
+  }
+}
+
+TEST_F(ProjectFile, EverySettingIsCheckedAgainstTheSettingsTable) {
+  const std::string valid = validProject();
+  for (const SettingRule& rule : SETTING_TABLE) {
+    if (rule.block == ProjectBlock::NOT_STORED) continue;
+    SCOPED_TRACE(rule.name);
+    const std::size_t offset =
+        (rule.block == ProjectBlock::SETTINGS ? SETTINGS_AT : TIP_AT) + rule.offset;
+    for (const double value : {rule.stored.low, rule.stored.high}) {
+      SCOPED_TRACE(value);
+      std::string bytes = valid;
+      bytes.replace(offset, settingBytes(rule, value).size(), settingBytes(rule, value));
+      imageList().clear();
+      setSettings(Settings{});
+      ASSERT_EQ(read(bytes), PROJECT_OK);
+      EXPECT_EQ(settingValue(currentSettings(), rule), value);
+    }
+    for (const double value : outsideStored(rule)) {
+      SCOPED_TRACE(value);
+      std::string bytes = valid;
+      bytes.replace(offset, settingBytes(rule, value).size(), settingBytes(rule, value));
+      imageList().clear();
+      setSettings(Settings{});
+      EXPECT_EQ(read(bytes), PROJECT_BAD_FORMAT);
+      EXPECT_TRUE(currentSettings() == Settings{});
+    }
+  }
+}
+
+TEST_F(ProjectFile, WritingWhatWasReadGivesTheSameBytes) {
+  const std::string valid = validProject();
+  ASSERT_EQ(read(valid), PROJECT_OK);
+  const std::string path = dir.file("again.vmp");
+  ASSERT_EQ(writeProject(path, {"a.png"}, scene, view), PROJECT_OK);
+  EXPECT_EQ(readFileBytes(path), valid);
+  EXPECT_TRUE(view == unusualView());
+  EXPECT_TRUE(currentSettings() == unusualSettings());
 }
 
 TEST_F(ProjectFile, FailedSaveKeepsTheOldProjectAndLeavesNoStrayFile) {

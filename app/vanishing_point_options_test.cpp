@@ -8,7 +8,9 @@
 #include <QTest>
 
 #include "app/ids.h"
+#include "app/number_text.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 #include "testing/modal.h"
 #include "testing/widget_driving.h"
 
@@ -103,6 +105,83 @@ TEST_F(VanishingPointOptions, SlidersHaveTheirRangesAndSteps) {
     EXPECT_EQ(slider->maximum(), s.maximum);
     EXPECT_EQ(slider->pageStep(), s.page);
     EXPECT_EQ(slider->singleStep(), s.line);
+  }
+}
+
+// The fields and sliders hold their settings to the bounds of the settings table: leaving a
+// field clamps it into the range, the sliders end at the range's ends, and the largest number a
+// field takes, stored with Enter before it is clamped, is the largest a project may hold.
+TEST_F(VanishingPointOptions, FieldsAndSlidersKeepTheSettingsTableBounds) {
+  struct Field {
+    int id;
+    const SettingRule& rule;
+    int decimals;
+  };
+  const auto format = [](const Field& f, double value) {
+    return QString::fromStdString(f.decimals == 0 ? formatInteger(int(value))
+                                                  : formatFixed(float(value), f.decimals));
+  };
+  // The largest number of the field, and one digit more than it takes.
+  const auto nines = [](const Field& f) {
+    return QString::number(f.rule.stored.high, 'f', 0) + "9";
+  };
+  const Field clamped[] = {
+      {IDC_POLAR_HOUGH_THRESHOLD, settingRule<&Settings::polarHoughThreshold>(), 2},
+      {IDC_AZIMUTH_CELLS, settingRule<&Settings::azimuthCells>(), 0},
+      {IDC_ELEVATION_CELLS, settingRule<&Settings::elevationCells>(), 0},
+      {IDC_MAX_DISTANCE, settingRule<&Settings::maxDistanceFromFiniteVp>(), 3},
+      {IDC_INFINITE_ANGLE, settingRule<&Settings::infiniteVpAngle>(), 3},
+      {IDC_MAX_ANGLE, settingRule<&Settings::maxAngleFromInfiniteVp>(), 0},
+  };
+  open();
+  for (const Field& f : clamped) {
+    SCOPED_TRACE(f.rule.name);
+    typeOver(field(f.id), "0");
+    leave(field(f.id));
+    EXPECT_EQ(text(f.id), format(f, f.rule.range.low));
+    typeOver(field(f.id), nines(f));
+    leave(field(f.id));
+    EXPECT_EQ(text(f.id), format(f, f.rule.range.high));
+  }
+
+  const Field typed[] = {
+      {IDC_DERICHE_ALPHA, settingRule<&Settings::dericheAlpha>(), 1},
+      {IDC_HIGH_LEVEL, settingRule<&Settings::highLevel>(), 1},
+      {IDC_ANGLE_RESOLUTION, settingRule<&Settings::angleResolution>(), 0},
+      {IDC_POLAR_HOUGH_THRESHOLD, settingRule<&Settings::polarHoughThreshold>(), 2},
+      {IDC_AZIMUTH_CELLS, settingRule<&Settings::azimuthCells>(), 0},
+      {IDC_ELEVATION_CELLS, settingRule<&Settings::elevationCells>(), 0},
+      {IDC_MAX_DISTANCE, settingRule<&Settings::maxDistanceFromFiniteVp>(), 3},
+      {IDC_INFINITE_ANGLE, settingRule<&Settings::infiniteVpAngle>(), 3},
+      {IDC_MAX_ANGLE, settingRule<&Settings::maxAngleFromInfiniteVp>(), 0},
+  };
+  for (const Field& f : typed) {
+    SCOPED_TRACE(f.rule.name);
+    setSettings(Settings{});
+    setEdgeFilter(EdgeFilter::DERICHE_LAPLACIAN);  // the alpha field enabled
+    setAngleResolution(256);                         // the resolution field enabled
+    open();
+    typeOver(field(f.id), nines(f));
+    QTest::keyClick(field(f.id), Qt::Key_Return);
+    EXPECT_EQ(settingValue(currentSettings(), f.rule), f.rule.stored.high);
+  }
+
+  const std::pair<int, const SettingRule&> sliders[] = {
+      {IDC_FILTER_WINDOW_SLIDER, settingRule<&Settings::filterWindowSize>()},
+      {IDC_MAX_ANGLE_SLIDER, settingRule<&Settings::maxAngleFromInfiniteVp>()},
+      {IDC_COMPUTING_SPEED, settingRule<&Settings::computingSpeed>()},
+  };
+  for (const auto& [id, rule] : sliders) {
+    SCOPED_TRACE(rule.name);
+    for (const bool lowEnd : {true, false}) {
+      setSettings(Settings{});
+      open();
+      auto* slider = control<QSlider>(id);
+      slider->setValue(lowEnd ? slider->minimum() : slider->maximum());
+      clickOk();
+      EXPECT_EQ(settingValue(currentSettings(), rule),
+                lowEnd ? rule.range.low : rule.range.high);
+    }
   }
 }
 

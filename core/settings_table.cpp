@@ -3,20 +3,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 namespace vorn {
 
 namespace {
 
-// Reads a whole text as a finite number in the C locale; false when anything is left over.
+// Reads a whole text as a finite number, the same in every locale; false when anything is left
+// over (spaces and a leading '+' included).
 bool parseNumber(std::string_view text, double& value) {
-  if (text.empty()) return false;
-  std::istringstream in{std::string(text)};
-  in.imbue(std::locale::classic());
-  in >> value;
-  return !in.fail() && in.peek() == std::char_traits<char>::eof() && std::isfinite(value);
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc{} && result.ptr == end && std::isfinite(value);
 }
 
 bool isWhole(double value) { return value == std::floor(value); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings_table.h"
+
 namespace vorn::tools {
 namespace {
 
@@ -65,6 +67,46 @@ TEST(CommandLine, SettingsKeepTheRangesOfTheDialogs) {
         << c.assignment << ": " << error;
     if (!c.accepted) {
       EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+// Each setting of the settings table is taken at the ends of its range and refused beyond them
+// or off its kind, and the help lists it with its range and default.
+TEST(CommandLine, SettingsFollowTheSettingsTable) {
+  const std::string help = usageText();
+  for (const SettingRule& rule : SETTING_TABLE) {
+    SCOPED_TRACE(rule.name);
+    const SettingBounds& range = rule.range;
+    const bool whole = rule.kind != SettingKind::REAL;
+    const auto text = [&](double value) { return formatSettingValue(rule, value); };
+    EXPECT_NE(help.find("  " + std::string(rule.name) + ": " + rule.rangeText + " (default " +
+                        text(settingValue(Settings{}, rule)) + ")\n"),
+              std::string::npos);
+
+    std::vector<double> taken, refused;
+    const double step = whole ? 1.0 : (range.high - range.low) / 1000.0;
+    (range.lowOpen ? refused : taken).push_back(range.low);
+    (range.highOpen ? refused : taken).push_back(range.high);
+    refused.push_back(range.low - step);
+    refused.push_back(range.high + step);
+    if (whole) refused.push_back(range.low + 0.5);
+    if (rule.kind == SettingKind::ODD_INTEGER || rule.kind == SettingKind::POWER_OF_TWO) {
+      refused.push_back(range.low + 1);
+    }
+    for (const double value : taken) {
+      Settings settings;
+      std::string error;
+      EXPECT_TRUE(applySetting(settings, rule.name, text(value), error)) << error;
+      Settings expected;
+      setSettingValue(expected, rule, value);
+      EXPECT_TRUE(settings == expected) << value;
+    }
+    for (const double value : refused) {
+      Settings settings;
+      std::string error;
+      EXPECT_FALSE(applySetting(settings, rule.name, text(value), error)) << value;
+      EXPECT_NE(error.find(rule.rangeText), std::string::npos) << error;
     }
   }
 }
