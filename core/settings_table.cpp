@@ -70,7 +70,14 @@ void setSettingValue(Settings& settings, const SettingRule& rule, double value) 
 }
 
 bool settingFits(const SettingRule& rule, const SettingBounds& bounds, double value) {
-  return ofKind(rule.kind, value) && bounds.contains(value);
+  if (!ofKind(rule.kind, value)) return false;
+  if (!std::holds_alternative<float Settings::*>(rule.field)) return bounds.contains(value);
+  // A float setting holds the single-precision value: 0.01 is stored as 0.00999999977, which
+  // is the least polarHoughThreshold, as the dialog clamps it.
+  SettingBounds single = bounds;
+  single.low = float(bounds.low);
+  single.high = float(bounds.high);
+  return single.contains(float(value));
 }
 
 bool settingsAreOrdered(const Settings& settings, std::string& error) {

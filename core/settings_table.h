@@ -136,7 +136,8 @@ const SettingRule& settingRuleOf(const SettingField& field);
 double settingValue(const Settings& settings, const SettingRule& rule);
 void setSettingValue(Settings& settings, const SettingRule& rule, double value);
 
-// Whether the value is of the rule's kind and within its bounds.
+// Whether the value is of the rule's kind and within its bounds; for a float setting, whether
+// its single-precision value is within the single-precision bounds.
 bool settingFits(const SettingRule& rule, const SettingBounds& bounds, double value);
 // Every setting within its range and every order kept; false with a message naming the first
 // that is not.

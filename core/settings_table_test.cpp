@@ -55,6 +55,13 @@ TEST(SettingsTable, ValuesTravelThroughTheirFields) {
       setSettingValue(settings, rule, settingValue(Settings{}, rule));
       EXPECT_TRUE(settings == Settings{});
     }
+    // The closed ends as the field holds them (0.01 as the float just under it) are within.
+    for (const double end : {rule.range.low, rule.range.high}) {
+      if (!rule.range.contains(end)) continue;
+      Settings settings;
+      setSettingValue(settings, rule, end);
+      EXPECT_TRUE(settingFits(rule, rule.range, settingValue(settings, rule))) << end;
+    }
   }
 }
 
@@ -86,7 +93,9 @@ TEST(SettingsTable, AssignmentsAreCheckedByKindAndRange) {
     std::string error;
     EXPECT_EQ(parseSettingAssignment(settings, c.text, error), c.accepted) << error;
     EXPECT_EQ(error.empty(), c.accepted);
-    if (!c.accepted) EXPECT_TRUE(settings == Settings{});
+    if (!c.accepted) {
+      EXPECT_TRUE(settings == Settings{});
+    }
   }
   Settings settings;
   std::string error;
