@@ -252,11 +252,12 @@ void VanishingPointOptionsDialog::buildVanishingPoints(QGridLayout* grid) {
          "point direction and the lines is used (angle in degrees)");
   grid->addWidget(refined_, 8, 0, 1, 4);
 
-  for (const auto& [cells, bounds] :
+  for (const auto& cellsAndBounds :
        {std::pair{azimuthCells_, AZIMUTH_CELLS}, std::pair{elevationCells_, ELEVATION_CELLS}}) {
-    cells->setOnLeave([cells, least = int(bounds.low)] {
-      if (cells->integer(CELLS_CHARS) < least) cells->setFieldText(formatInteger(least));
-    });
+    cellsAndBounds.first->setOnLeave(
+        [cells = cellsAndBounds.first, least = int(cellsAndBounds.second.low)] {
+          if (cells->integer(CELLS_CHARS) < least) cells->setFieldText(formatInteger(least));
+        });
   }
   connect(windowSlider_, &QSlider::valueChanged, this, [this](int position) {
     windowSize_->setText(QString::fromStdString(formatInteger(2 * position + 1)));

@@ -98,8 +98,9 @@ TEST(PipelineInput, SeedCorpusFollowsTheLayout) {
     PipelineInput input;
     ASSERT_TRUE(decodePipelineInput(bytes.data(), bytes.size(), input));
     const Image& picture = input.picture;
+    const bool paletted = PictureKind(bytes[2] % 4) == PALETTE;  // the third byte: the kind
     const std::size_t palette =
-        picture.palette ? std::size_t(picture.paletteEntries()) * picture.paletteEntrySize() : 0;
+        paletted ? std::size_t(picture.paletteEntries()) * picture.paletteEntrySize() : 0;
     EXPECT_EQ(bytes.size(), PIPELINE_HEADER_SIZE + palette + picture.pixelBytes());
     ++seeds;
     refined += input.settings.refinedDetection ? 1 : 0;
