@@ -228,7 +228,8 @@ void VanishingPointOptionsDialog::buildVanishingPoints(QGridLayout* grid) {
   infiniteAngle_ = new OptionEdit(IDC_INFINITE_ANGLE, 5, false);
   infiniteSlider_ = makeSlider(IDC_INFINITE_ANGLE_SLIDER, 0, 120, 10, 1);
   maxAngle_ = new OptionEdit(IDC_MAX_ANGLE, 2, true);
-  maxAngleSlider_ = makeSlider(IDC_MAX_ANGLE_SLIDER, int(MAX_ANGLE.low), int(MAX_ANGLE.high), 10, 1);
+  maxAngleSlider_ =
+      makeSlider(IDC_MAX_ANGLE_SLIDER, int(MAX_ANGLE.low), int(MAX_ANGLE.high), 10, 1);
   refined_ = checkBox(IDC_REFINED_DETECTION, "Refined detection (line segments, orthogonal frame)");
 
   grid->addWidget(label("Gaussian hemisphere resolution (number of cells on the hemisphere per "

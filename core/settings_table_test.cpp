@@ -133,7 +133,8 @@ TEST(SettingsTable, HelpListsEverySettingWithItsRangeAndDefault) {
                            "  infiniteVpAngle: 1.45 to 1.57 (radians) (default 1.525)\n",
                            "  angleResolution: 0 (the image width) to 9999 (default 0)\n",
                            "  refinedDetection: 0 or 1 (default 1)\n",
-                           "  computingSpeed: 0 (Normal), 1 (Fast) or 2 (Very Fast) (default 1)\n"}) {
+                           "  computingSpeed: 0 (Normal), 1 (Fast) or 2 (Very Fast) "
+                           "(default 1)\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), std::ptrdiff_t(SETTING_COUNT));

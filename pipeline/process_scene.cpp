@@ -94,7 +94,8 @@ class ImageDetection {
   void prepareDrawingPicture() {
     const bool drawn = showsIntermediate(SHOW_MAIN_LINES) ||
                        showsIntermediate(SHOW_VANISHING_POINTS);
-    const bool reducedOriginal = halvings(settings_.computingSpeed) > 0 && showsIntermediate(SHOW_ORIGINAL);
+    const bool reducedOriginal =
+        halvings(settings_.computingSpeed) > 0 && showsIntermediate(SHOW_ORIGINAL);
     if (drawn || reducedOriginal) {
       drawing_ = reducedColourCopy(image_, halvings(settings_.computingSpeed));
     }
