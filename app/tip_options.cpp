@@ -32,8 +32,8 @@ int halvings(std::int32_t value) {
 
 std::int32_t textureSize(int position) { return std::int32_t(1) << position; }
 
-constexpr SettingBounds FIELD_OF_VIEW = settingRule<&Settings::fieldOfView>().range;
-constexpr SettingBounds TEXTURE_SIZE = settingRule<&Settings::maxTextureSize>().range;
+constexpr SettingBounds FIELD_OF_VIEW = settingRule("fieldOfView").range;
+constexpr SettingBounds TEXTURE_SIZE = settingRule("maxTextureSize").range;
 
 }  // namespace
 

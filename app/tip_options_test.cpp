@@ -102,8 +102,8 @@ TEST_F(TipOptions, EnterStoresTheFieldUnclampedCancelStoresNothing) {
 // The field and the slider hold their settings to the bounds of the settings table; the
 // largest number the field takes, stored with Enter, is the largest a project may hold.
 TEST_F(TipOptions, FieldAndSliderKeepTheSettingsTableBounds) {
-  constexpr const SettingRule& view = settingRule<&Settings::fieldOfView>();
-  constexpr const SettingRule& texture = settingRule<&Settings::maxTextureSize>();
+  constexpr const SettingRule& view = settingRule("fieldOfView");
+  constexpr const SettingRule& texture = settingRule("maxTextureSize");
   open();
   typeOver(fov, "0");
   leave(fov);

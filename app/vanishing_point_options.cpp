@@ -32,17 +32,17 @@ constexpr int INFINITE_ANGLE_CHARS = 5;
 constexpr int MAX_ANGLE_CHARS = 2;
 
 // The bounds the fields and sliders keep their settings within.
-constexpr SettingBounds LEVEL = settingRule<&Settings::lowLevel>().range;
-constexpr SettingBounds HOUGH = settingRule<&Settings::polarHoughThreshold>().range;
-constexpr SettingBounds AZIMUTH_CELLS = settingRule<&Settings::azimuthCells>().range;
-constexpr SettingBounds ELEVATION_CELLS = settingRule<&Settings::elevationCells>().range;
-constexpr SettingBounds WINDOW = settingRule<&Settings::filterWindowSize>().range;
-constexpr SettingBounds DISTANCE = settingRule<&Settings::maxDistanceFromFiniteVp>().range;
-constexpr SettingBounds INFINITE_ANGLE = settingRule<&Settings::infiniteVpAngle>().range;
-constexpr SettingBounds MAX_ANGLE = settingRule<&Settings::maxAngleFromInfiniteVp>().range;
-constexpr SettingBounds SPEED = settingRule<&Settings::computingSpeed>().range;
-static_assert(settingRule<&Settings::highLevel>().range.lowOpen == LEVEL.lowOpen &&
-              settingRule<&Settings::highLevel>().range.low == LEVEL.low);
+constexpr SettingBounds LEVEL = settingRule("lowLevel").range;
+constexpr SettingBounds HOUGH = settingRule("polarHoughThreshold").range;
+constexpr SettingBounds AZIMUTH_CELLS = settingRule("azimuthCells").range;
+constexpr SettingBounds ELEVATION_CELLS = settingRule("elevationCells").range;
+constexpr SettingBounds WINDOW = settingRule("filterWindowSize").range;
+constexpr SettingBounds DISTANCE = settingRule("maxDistanceFromFiniteVp").range;
+constexpr SettingBounds INFINITE_ANGLE = settingRule("infiniteVpAngle").range;
+constexpr SettingBounds MAX_ANGLE = settingRule("maxAngleFromInfiniteVp").range;
+constexpr SettingBounds SPEED = settingRule("computingSpeed").range;
+static_assert(settingRule("highLevel").range.lowOpen == LEVEL.lowOpen &&
+              settingRule("highLevel").range.low == LEVEL.low);
 
 const char* const SPEED_NAMES[] = {"Normal", "Fast", "Very Fast"};
 

@@ -126,12 +126,12 @@ TEST_F(VanishingPointOptions, FieldsAndSlidersKeepTheSettingsTableBounds) {
     return QString::number(f.rule.stored.high, 'f', 0) + "9";
   };
   const Field clamped[] = {
-      {IDC_POLAR_HOUGH_THRESHOLD, settingRule<&Settings::polarHoughThreshold>(), 2},
-      {IDC_AZIMUTH_CELLS, settingRule<&Settings::azimuthCells>(), 0},
-      {IDC_ELEVATION_CELLS, settingRule<&Settings::elevationCells>(), 0},
-      {IDC_MAX_DISTANCE, settingRule<&Settings::maxDistanceFromFiniteVp>(), 3},
-      {IDC_INFINITE_ANGLE, settingRule<&Settings::infiniteVpAngle>(), 3},
-      {IDC_MAX_ANGLE, settingRule<&Settings::maxAngleFromInfiniteVp>(), 0},
+      {IDC_POLAR_HOUGH_THRESHOLD, settingRule("polarHoughThreshold"), 2},
+      {IDC_AZIMUTH_CELLS, settingRule("azimuthCells"), 0},
+      {IDC_ELEVATION_CELLS, settingRule("elevationCells"), 0},
+      {IDC_MAX_DISTANCE, settingRule("maxDistanceFromFiniteVp"), 3},
+      {IDC_INFINITE_ANGLE, settingRule("infiniteVpAngle"), 3},
+      {IDC_MAX_ANGLE, settingRule("maxAngleFromInfiniteVp"), 0},
   };
   open();
   for (const Field& f : clamped) {
@@ -145,15 +145,15 @@ TEST_F(VanishingPointOptions, FieldsAndSlidersKeepTheSettingsTableBounds) {
   }
 
   const Field typed[] = {
-      {IDC_DERICHE_ALPHA, settingRule<&Settings::dericheAlpha>(), 1},
-      {IDC_HIGH_LEVEL, settingRule<&Settings::highLevel>(), 1},
-      {IDC_ANGLE_RESOLUTION, settingRule<&Settings::angleResolution>(), 0},
-      {IDC_POLAR_HOUGH_THRESHOLD, settingRule<&Settings::polarHoughThreshold>(), 2},
-      {IDC_AZIMUTH_CELLS, settingRule<&Settings::azimuthCells>(), 0},
-      {IDC_ELEVATION_CELLS, settingRule<&Settings::elevationCells>(), 0},
-      {IDC_MAX_DISTANCE, settingRule<&Settings::maxDistanceFromFiniteVp>(), 3},
-      {IDC_INFINITE_ANGLE, settingRule<&Settings::infiniteVpAngle>(), 3},
-      {IDC_MAX_ANGLE, settingRule<&Settings::maxAngleFromInfiniteVp>(), 0},
+      {IDC_DERICHE_ALPHA, settingRule("dericheAlpha"), 1},
+      {IDC_HIGH_LEVEL, settingRule("highLevel"), 1},
+      {IDC_ANGLE_RESOLUTION, settingRule("angleResolution"), 0},
+      {IDC_POLAR_HOUGH_THRESHOLD, settingRule("polarHoughThreshold"), 2},
+      {IDC_AZIMUTH_CELLS, settingRule("azimuthCells"), 0},
+      {IDC_ELEVATION_CELLS, settingRule("elevationCells"), 0},
+      {IDC_MAX_DISTANCE, settingRule("maxDistanceFromFiniteVp"), 3},
+      {IDC_INFINITE_ANGLE, settingRule("infiniteVpAngle"), 3},
+      {IDC_MAX_ANGLE, settingRule("maxAngleFromInfiniteVp"), 0},
   };
   for (const Field& f : typed) {
     SCOPED_TRACE(f.rule.name);
@@ -167,9 +167,9 @@ TEST_F(VanishingPointOptions, FieldsAndSlidersKeepTheSettingsTableBounds) {
   }
 
   const std::pair<int, const SettingRule&> sliders[] = {
-      {IDC_FILTER_WINDOW_SLIDER, settingRule<&Settings::filterWindowSize>()},
-      {IDC_MAX_ANGLE_SLIDER, settingRule<&Settings::maxAngleFromInfiniteVp>()},
-      {IDC_COMPUTING_SPEED, settingRule<&Settings::computingSpeed>()},
+      {IDC_FILTER_WINDOW_SLIDER, settingRule("filterWindowSize")},
+      {IDC_MAX_ANGLE_SLIDER, settingRule("maxAngleFromInfiniteVp")},
+      {IDC_COMPUTING_SPEED, settingRule("computingSpeed")},
   };
   for (const auto& [id, rule] : sliders) {
     SCOPED_TRACE(rule.name);

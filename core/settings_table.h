@@ -116,14 +116,13 @@ struct SettingOrder {
 };
 inline constexpr SettingOrder SETTING_ORDERS[] = {{&Settings::lowLevel, &Settings::highLevel}};
 
-// The rule of a field, found at compile time: settingRule<&Settings::fieldOfView>().
-template <auto Field>
-consteval const SettingRule& settingRule() {
+// The rule of a setting, found at compile time: settingRule("fieldOfView"); a name the table
+// does not hold does not compile.
+consteval const SettingRule& settingRule(std::string_view name) {
   for (const SettingRule& rule : SETTING_TABLE) {
-    const auto* field = std::get_if<decltype(Field)>(&rule.field);
-    if (field != nullptr && *field == Field) return rule;
+    if (std::string_view(rule.name) == name) return rule;
   }
-  throw "a field without a rule";  // not a constant expression: a compile error
+  throw "no setting of this name";  // not a constant expression: a compile error
 }
 
 // The rule of the name; nullptr when there is none.
