@@ -34,7 +34,7 @@ TEST(SettingsTable, IsConsistent) {
     EXPECT_GE(rule.stored.high, rule.range.high);
     if (rule.block != ProjectBlock::NOT_STORED) {
       std::size_t& blockEnd = end[rule.block == ProjectBlock::TIP];
-      EXPECT_GE(rule.offset, blockEnd);
+      EXPECT_EQ(rule.offset, blockEnd);  // in file order, without gaps
       blockEnd = rule.offset + (std::holds_alternative<bool Settings::*>(rule.field) ? 1 : 4);
     }
   }
