@@ -55,7 +55,7 @@ TEST_F(IntermediateResults, SelectAllAndSelectNone) {
   IntermediateResultsDialog all;
   click(all, IDC_SELECT_ALL);
   click(all, IDC_OK);
-  EXPECT_EQ(intermediateResults(), 0x7FFu);
+  EXPECT_EQ(intermediateResults(), SHOW_ALL);
 
   IntermediateResultsDialog none;
   click(none, IDC_SELECT_NONE);

@@ -1051,7 +1051,7 @@ struct MainWindowRunTest : MainWindowTest {
     answers.editor(true, std::move(look));
     dialogs.answer(true);
     trigger(IDM_VANISHING_POINT_OPTIONS);
-    EXPECT_EQ(computingSpeed(), 0);
+    EXPECT_EQ(computingSpeed(), ComputingSpeed::NORMAL);
     EXPECT_EQ(dialogs.texts(), std::vector<QString>({FULL_RUN_QUESTION}));
   }
 };

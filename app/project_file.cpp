@@ -2,11 +2,14 @@
 // block, the TIP block, the 364-byte scene record, the intermediate-result bits, the view block.
 #include "app/project_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
+#include <variant>
 
 #include <QString>
 
@@ -15,6 +18,7 @@
 #include "core/atomic_file.h"
 #include "core/image_list.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 
 namespace vorn {
 
@@ -30,7 +34,6 @@ constexpr std::size_t SCENE_SIZE = sizeof(TipSceneRecord);
 void putU32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
 }
-void putI32(std::string& out, std::int32_t value) { putU32(out, std::uint32_t(value)); }
 void putF32(std::string& out, float value) { putU32(out, std::bit_cast<std::uint32_t>(value)); }
 void putByte(std::string& out, bool value) { out.push_back(value ? 1 : 0); }
 
@@ -38,66 +41,94 @@ std::uint32_t getU32(const unsigned char* in) {
   return std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 |
          std::uint32_t(in[3]) << 24;
 }
-std::int32_t getI32(const unsigned char* in) { return std::int32_t(getU32(in)); }
 float getF32(const unsigned char* in) { return std::bit_cast<float>(getU32(in)); }
 
-void putSettingsBlock(std::string& out, const Settings& s) {
-  putU32(out, s.edgeFilter);
-  putU32(out, s.thresholdMode);
-  putByte(out, s.checkNeighbours);
-  putF32(out, s.dericheAlpha);
-  putF32(out, s.lowLevel);
-  putF32(out, s.highLevel);
-  putI32(out, s.angleResolution);
-  putF32(out, s.polarHoughThreshold);
-  putI32(out, s.azimuthCells);
-  putI32(out, s.elevationCells);
-  putByte(out, s.useLineContributions);
-  putI32(out, s.filterWindowSize);
-  putF32(out, s.maxDistanceFromFiniteVp);
-  putF32(out, s.infiniteVpAngle);
-  putI32(out, s.maxAngleFromInfiniteVp);
-  putI32(out, s.computingSpeed);
+// The bytes a setting takes in its block: a 32-bit number, or one byte for a flag; the
+// enumerations are 32-bit fields holding a byte value (the project's edgeFilter and
+// thresholdMode) or a 32-bit one (computingSpeed).
+template <class Field>
+constexpr std::size_t storedSize() {
+  return std::is_same_v<Field, bool> ? 1 : 4;
 }
 
-// The enumerations at offsets 0 and 4 and the flags at 8 and 37 are taken by their low byte.
-void getSettingsBlock(const unsigned char* in, Settings& s) {
-  s.edgeFilter = in[0];
-  s.thresholdMode = in[4];
-  s.checkNeighbours = in[8] != 0;
-  s.dericheAlpha = getF32(in + 9);
-  s.lowLevel = getF32(in + 13);
-  s.highLevel = getF32(in + 17);
-  s.angleResolution = getI32(in + 21);
-  s.polarHoughThreshold = getF32(in + 25);
-  s.azimuthCells = getI32(in + 29);
-  s.elevationCells = getI32(in + 33);
-  s.useLineContributions = in[37] != 0;
-  s.filterWindowSize = getI32(in + 38);
-  s.maxDistanceFromFiniteVp = getF32(in + 42);
-  s.infiniteVpAngle = getF32(in + 46);
-  s.maxAngleFromInfiniteVp = getI32(in + 50);
-  s.computingSpeed = getI32(in + 54);
+template <class Field>
+void putField(unsigned char* out, Field value) {
+  if constexpr (std::is_same_v<Field, bool>) {
+    out[0] = value ? 1 : 0;
+  } else {
+    std::uint32_t bits;
+    if constexpr (std::is_same_v<Field, float>) {
+      bits = std::bit_cast<std::uint32_t>(value);
+    } else if constexpr (std::is_enum_v<Field>) {
+      bits = std::uint32_t(std::underlying_type_t<Field>(value));
+    } else {
+      bits = std::uint32_t(value);
+    }
+    for (int i = 0; i < 4; ++i) out[i] = (unsigned char)(bits >> (8 * i));
+  }
 }
 
-void applySettingsBlock(const Settings& s) {
-  setEdgeFilter(s.edgeFilter);
-  setThresholdMode(s.thresholdMode);
-  setCheckNeighbours(s.checkNeighbours);
-  setDericheAlpha(s.dericheAlpha);
-  setLowLevel(s.lowLevel);
-  setHighLevel(s.highLevel);
-  setAngleResolution(s.angleResolution);
-  setPolarHoughThreshold(s.polarHoughThreshold);
-  setAzimuthCells(s.azimuthCells);
-  setElevationCells(s.elevationCells);
-  setUseLineContributions(s.useLineContributions);
-  setFilterWindowSize(s.filterWindowSize);
-  setMaxDistanceFromFiniteVp(s.maxDistanceFromFiniteVp);
-  setInfiniteVpAngle(s.infiniteVpAngle);
-  setMaxAngleFromInfiniteVp(s.maxAngleFromInfiniteVp);
-  setComputingSpeed(s.computingSpeed);
+// The enumerations of one byte and the flags are taken by their low byte.
+template <class Field>
+Field getField(const unsigned char* in) {
+  if constexpr (std::is_same_v<Field, bool>) {
+    return in[0] != 0;
+  } else if constexpr (std::is_enum_v<Field> && sizeof(Field) == 1) {
+    return Field(in[0]);
+  } else if constexpr (std::is_enum_v<Field>) {
+    return Field(std::underlying_type_t<Field>(getU32(in)));
+  } else if constexpr (std::is_same_v<Field, float>) {
+    return getF32(in);
+  } else {
+    return Field(getU32(in));
+  }
 }
+
+// Every setting of the block at its offset, as the settings table places them.
+void putBlock(unsigned char* out, ProjectBlock block, const Settings& s) {
+  for (const SettingRule& rule : SETTING_TABLE) {
+    if (rule.block != block) continue;
+    std::visit([&](auto member) { putField(out + rule.offset, s.*member); }, rule.field);
+  }
+}
+
+void getBlock(const unsigned char* in, ProjectBlock block, Settings& s) {
+  for (const SettingRule& rule : SETTING_TABLE) {
+    if (rule.block != block) continue;
+    std::visit(
+        [&](auto member) {
+          using Field = std::remove_reference_t<decltype(s.*member)>;
+          s.*member = getField<Field>(in + rule.offset);
+        },
+        rule.field);
+  }
+}
+
+// The block's settings of `from` applied at once; the others keep their values.
+void applyBlock(ProjectBlock block, const Settings& from) {
+  Settings settings = currentSettings();
+  for (const SettingRule& rule : SETTING_TABLE) {
+    if (rule.block != block) continue;
+    std::visit([&](auto member) { settings.*member = from.*member; }, rule.field);
+  }
+  setSettings(settings);
+}
+
+// The size of a block: the end of its last field.
+constexpr std::size_t blockSize(ProjectBlock block) {
+  std::size_t end = 0;
+  for (const SettingRule& rule : SETTING_TABLE) {
+    if (rule.block != block) continue;
+    const std::size_t size =
+        std::visit([](auto member) {
+          return storedSize<std::remove_reference_t<decltype(Settings{}.*member)>>();
+        }, rule.field);
+    end = std::max(end, rule.offset + size);
+  }
+  return end;
+}
+static_assert(blockSize(ProjectBlock::SETTINGS) == PROJECT_SETTINGS_BLOCK_SIZE);
+static_assert(blockSize(ProjectBlock::TIP) == PROJECT_TIP_BLOCK_SIZE);
 
 void putViewBlock(std::string& out, const ViewState& view) {
   for (float coordinate : view.cameraPosition) putF32(out, coordinate);
@@ -133,12 +164,11 @@ enum TailBlock { SETTINGS_BLOCK, TIP_BLOCK, SCENE_BLOCK, BITS_BLOCK, VIEW_BLOCK,
 int readTail(std::FILE* file, ProjectContents& contents) {
   unsigned char settings[PROJECT_SETTINGS_BLOCK_SIZE];
   if (!readExact(file, settings, sizeof settings)) return SETTINGS_BLOCK;
-  getSettingsBlock(settings, contents.settings);
+  getBlock(settings, ProjectBlock::SETTINGS, contents.settings);
 
   unsigned char tip[PROJECT_TIP_BLOCK_SIZE];
   if (!readExact(file, tip, sizeof tip)) return TIP_BLOCK;
-  contents.settings.fieldOfView = getF32(tip);
-  contents.settings.maxTextureSize = getI32(tip + 4);
+  getBlock(tip, ProjectBlock::TIP, contents.settings);
 
   if (!readExact(file, &contents.scene, SCENE_SIZE)) {
     contents.scene = TipSceneRecord{};
@@ -158,11 +188,8 @@ int readTail(std::FILE* file, ProjectContents& contents) {
 
 void applyTail(const ProjectContents& contents, int blocks, TipScene& scene, ViewState& view,
                ProjectReaderHost& host) {
-  if (blocks > SETTINGS_BLOCK) applySettingsBlock(contents.settings);
-  if (blocks > TIP_BLOCK) {
-    setFieldOfView(contents.settings.fieldOfView);
-    setMaxTextureSize(contents.settings.maxTextureSize);
-  }
+  if (blocks > SETTINGS_BLOCK) applyBlock(ProjectBlock::SETTINGS, contents.settings);
+  if (blocks > TIP_BLOCK) applyBlock(ProjectBlock::TIP, contents.settings);
   if (blocks > SCENE_BLOCK) {
     destroyTextures(scene);
     scene.record() = contents.scene;
@@ -203,9 +230,12 @@ int writeProject(const std::string& path, const std::vector<std::string>& imageN
     bytes += name;
   }
   const Settings settings = currentSettings();
-  putSettingsBlock(bytes, settings);
-  putF32(bytes, settings.fieldOfView);
-  putI32(bytes, settings.maxTextureSize);
+  unsigned char settingsBlock[PROJECT_SETTINGS_BLOCK_SIZE] = {};
+  putBlock(settingsBlock, ProjectBlock::SETTINGS, settings);
+  bytes.append(reinterpret_cast<const char*>(settingsBlock), sizeof settingsBlock);
+  unsigned char tipBlock[PROJECT_TIP_BLOCK_SIZE] = {};
+  putBlock(tipBlock, ProjectBlock::TIP, settings);
+  bytes.append(reinterpret_cast<const char*>(tipBlock), sizeof tipBlock);
   TipSceneRecord stored = scene;
   std::memset(stored.textureSlots, 0, sizeof stored.textureSlots);
   bytes.append(reinterpret_cast<const char*>(&stored), SCENE_SIZE);

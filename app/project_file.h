@@ -20,6 +20,8 @@ struct ViewState {
   bool displaySceneFrame = false;  // 40043
   bool invertMouseY = false;       // 40048
   bool alignToScene = false;       // 40045 checked; false: 40052 checked
+
+  bool operator==(const ViewState&) const = default;
 };
 
 constexpr char PROJECT_MAGIC[] = "VOZEVURA";

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include "core/atomic_file.h"
 #include "core/image_list.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 #include "core/status.h"
 #include "testing/image_fixtures.h"
 #include "testing/scripted_dialogs.h"
@@ -40,8 +43,8 @@ struct RecordingHost : ProjectReaderHost {
 // Every setting away from its default, each with a value of its own.
 Settings unusualSettings() {
   Settings s;
-  s.edgeFilter = 2;
-  s.thresholdMode = 0;
+  s.edgeFilter = EdgeFilter::FREI_CHEN;
+  s.thresholdMode = ThresholdMode::HYSTERESIS;
   s.checkNeighbours = true;
   s.dericheAlpha = 0.7f;
   s.lowLevel = 3.5f;
@@ -55,7 +58,7 @@ Settings unusualSettings() {
   s.maxDistanceFromFiniteVp = 0.125f;
   s.infiniteVpAngle = 1.5f;
   s.maxAngleFromInfiniteVp = 12;
-  s.computingSpeed = 2;
+  s.computingSpeed = ComputingSpeed::VERY_FAST;
   s.fieldOfView = 60.5f;
   s.maxTextureSize = 256;
   return s;
@@ -246,7 +249,7 @@ TEST_F(ProjectFile, SizeFollowsTheNames) {
 TEST_F(ProjectFile, RoundTripRestoresImagesSettingsSceneBitsAndView) {
   saveImage("b.png");
   setSettings(unusualSettings());
-  setIntermediateResults(0x7FF);
+  setIntermediateResults(SHOW_ALL);
   TipScene source;
   fillScene(source);
   const std::string path = dir.file("round.vmp");
@@ -261,7 +264,7 @@ TEST_F(ProjectFile, RoundTripRestoresImagesSettingsSceneBitsAndView) {
   EXPECT_EQ(imageList().entry(1)->width, 4u);
   EXPECT_EQ(host.listed, (std::vector<std::string>{"a.png", "b.png"}));
   expectSameSettings(currentSettings(), unusualSettings());
-  EXPECT_EQ(intermediateResults(), 0x7FFu);
+  EXPECT_EQ(intermediateResults(), SHOW_ALL);
   EXPECT_EQ(std::memcmp(&scene.record(), &source.record(), sizeof(TipSceneRecord)), 0);
   for (const auto& texture : scene.textures) EXPECT_EQ(texture, nullptr);
   const ViewState expected = unusualView();
@@ -498,6 +501,15 @@ TEST_F(ProjectFile, ValuesProcessingCannotRunWithAreABadFormatAndChangeNothing) 
       {patch("maxTextureSize 1000", TIP_AT + 4, std::int32_t(1000))},
       {patch("maxTextureSize 16384", TIP_AT + 4, std::int32_t(16384))},
       {patch("maxTextureSize 2^30", TIP_AT + 4, std::int32_t(1) << 30)},
+      // Beyond what the dialogs can store: a slider of 64 to 4096, four digits of angle
+      // resolution (more runs out of memory), numbers without a sign.
+      {patch("maxTextureSize 32", TIP_AT + 4, std::int32_t(32))},
+      {patch("maxTextureSize 8192", TIP_AT + 4, std::int32_t(8192))},
+      {patch("angleResolution 10000", SETTINGS_AT + 21, std::int32_t(10000))},
+      {patch("angleResolution huge", SETTINGS_AT + 21, std::int32_t(0x7FFFFFFF))},
+      {patch("maxAngleFromInfiniteVp 100", SETTINGS_AT + 50, std::int32_t(100))},
+      {patch("dericheAlpha -1", SETTINGS_AT + 9, -1.0f)},
+      {patch("fieldOfView 100000", TIP_AT + 0, 100000.0f)},
       {patch("polygon corner 8", SCENE_AT + 192 + 4 * 7, std::int32_t(8))},
       {patch("polygon corner -1", SCENE_AT + 192 + 4 * 19, std::int32_t(-1))},
       {patch("box corner inf", SCENE_AT + 0, INF)},
@@ -541,8 +553,6 @@ TEST_F(ProjectFile, ValuesTheProgramMayStoreStillReopen) {
       {patch("maxAngleFromInfiniteVp 0", SETTINGS_AT + 50, std::int32_t(0))},
       {patch("maxDistanceFromFiniteVp 0", SETTINGS_AT + 42, 0.0f)},
       {patch("fieldOfView 0", TIP_AT + 0, 0.0f)},
-      {patch("maxTextureSize 1", TIP_AT + 4, std::int32_t(1))},
-      {patch("maxTextureSize 8192", TIP_AT + 4, std::int32_t(8192))},
       {patch("all bits", BITS_AT, std::uint32_t(0xFFFFFFFF))},
       {patch("image width -1", SCENE_AT + 356, std::int32_t(-1))},
       {patch("focalLength 0", SCENE_AT + 292, 0.0f)},
@@ -555,7 +565,74 @@ TEST_F(ProjectFile, ValuesTheProgramMayStoreStillReopen) {
     imageList().clear();
     EXPECT_EQ(read(bytes), PROJECT_OK);
   }
-  EXPECT_EQ(edgeFilter(), 2);  // the last file's low byte of 0x00000002
+  EXPECT_EQ(edgeFilter(), EdgeFilter::FREI_CHEN);  // the last file's low byte of 0x00000002
+}
+
+// The bytes a setting of the table takes in a project, for a value of its field.
+std::string settingBytes(const SettingRule& rule, double value) {
+  return std::visit(
+      [&](auto member) {
+        using Field = std::remove_reference_t<decltype(Settings{}.*member)>;
+        if constexpr (std::is_same_v<Field, bool>) {
+          return patch("", 0, std::uint8_t(value)).bytes;
+        } else if constexpr (std::is_same_v<Field, float>) {
+          return patch("", 0, float(value)).bytes;
+        } else {
+          return patch("", 0, std::int32_t(value)).bytes;
+        }
+      },
+      rule.field);
+}
+
+// Whole values just outside the bounds and of the wrong kind, or the floats next to the ends.
+std::vector<double> outsideStored(const SettingRule& rule) {
+  const SettingBounds& b = rule.stored;
+  switch (rule.kind) {
+    case SettingKind::BOOLEAN: return {};  // any byte is a flag
+    case SettingKind::REAL:
+      return {std::nextafter(float(b.low), -INF), std::nextafter(float(b.high), INF), NaN};
+    case SettingKind::ODD_INTEGER:
+    case SettingKind::POWER_OF_TWO: return {b.low - 1, b.low + 1, b.high + 1};
+    default: return {b.low - 1, b.high + 1};
+  }
+}
+
+TEST_F(ProjectFile, EverySettingIsCheckedAgainstTheSettingsTable) {
+  const std::string valid = validProject();
+  for (const SettingRule& rule : SETTING_TABLE) {
+    if (rule.block == ProjectBlock::NOT_STORED) continue;
+    SCOPED_TRACE(rule.name);
+    const std::size_t offset =
+        (rule.block == ProjectBlock::SETTINGS ? SETTINGS_AT : TIP_AT) + rule.offset;
+    for (const double value : {rule.stored.low, rule.stored.high}) {
+      SCOPED_TRACE(value);
+      std::string bytes = valid;
+      bytes.replace(offset, settingBytes(rule, value).size(), settingBytes(rule, value));
+      imageList().clear();
+      setSettings(Settings{});
+      ASSERT_EQ(read(bytes), PROJECT_OK);
+      EXPECT_EQ(settingValue(currentSettings(), rule), value);
+    }
+    for (const double value : outsideStored(rule)) {
+      SCOPED_TRACE(value);
+      std::string bytes = valid;
+      bytes.replace(offset, settingBytes(rule, value).size(), settingBytes(rule, value));
+      imageList().clear();
+      setSettings(Settings{});
+      EXPECT_EQ(read(bytes), PROJECT_BAD_FORMAT);
+      EXPECT_TRUE(currentSettings() == Settings{});
+    }
+  }
+}
+
+TEST_F(ProjectFile, WritingWhatWasReadGivesTheSameBytes) {
+  const std::string valid = validProject();
+  ASSERT_EQ(read(valid), PROJECT_OK);
+  const std::string path = dir.file("again.vmp");
+  ASSERT_EQ(writeProject(path, {"a.png"}, scene, view), PROJECT_OK);
+  EXPECT_EQ(readFileBytes(path), valid);
+  EXPECT_TRUE(view == unusualView());
+  EXPECT_TRUE(currentSettings() == unusualSettings());
 }
 
 TEST_F(ProjectFile, FailedSaveKeepsTheOldProjectAndLeavesNoStrayFile) {

@@ -19,24 +19,21 @@ struct ProjectContents {
 };
 
 // Hemisphere accumulators above this many cells (1 GiB of 32-bit cells) are refused; the
-// largest the dialogs can ask for, 9999 x 9999 cells with a window of 15, needs 100 million.
+// largest a project can hold, 9999 x 9999 cells with a window of 15, needs 100 million.
 constexpr long long MAX_HEMISPHERE_CELLS = 1LL << 28;
 
-// False when any value is one that processing or drawing cannot run with safely:
-// - edgeFilter not 0, 1 or 2; thresholdMode not 0 or 1; computingSpeed not 0, 1 or 2;
-// - angleResolution below 0;
-// - azimuthCells or elevationCells below 1, filterWindowSize even or below 3, or a hemisphere
-//   accumulator of (azimuthCells + w - 1) x (elevationCells + w - 1) cells above
+// False when any value is one that the option dialogs cannot store or that processing or
+// drawing cannot run with safely:
+// - a setting outside what the dialogs can store (the `stored` bounds of the settings table:
+//   angleResolution 0 to 9999, azimuthCells 1 to 9999, maxTextureSize a power of two from 64
+//   to 4096, any float setting infinite or NaN, ...);
+// - a hemisphere accumulator of (azimuthCells + w - 1) x (elevationCells + w - 1) cells above
 //   MAX_HEMISPHERE_CELLS;
-// - maxTextureSize not a positive power of two, or above 8192: a texture of a larger side would
-//   be larger than the largest picture the tool takes (MAX_IMAGE_PIXELS);
-// - a float setting (dericheAlpha, lowLevel, highLevel, polarHoughThreshold,
-//   maxDistanceFromFiniteVp, infiniteVpAngle, fieldOfView) that is infinite or NaN;
 // - a polygon corner index outside 0..7;
 // - an infinite or NaN float in the scene record (corners, focal length, field of view,
 //   rotation, distances) or in the view (camera position and angles).
 // Everything else is accepted, so values typed into the dialogs and stored before their field
-// was clamped still reopen.
+// was clamped still reopen, and so do levels out of order.
 bool projectContentsAreSafe(const ProjectContents& contents);
 
 }  // namespace vorn

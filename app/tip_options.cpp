@@ -12,6 +12,7 @@
 #include "app/ids.h"
 #include "app/number_text.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 
 namespace vorn {
 
@@ -31,6 +32,9 @@ int halvings(std::int32_t value) {
 
 std::int32_t textureSize(int position) { return std::int32_t(1) << position; }
 
+constexpr SettingBounds FIELD_OF_VIEW = settingRule("fieldOfView").range;
+constexpr SettingBounds TEXTURE_SIZE = settingRule("maxTextureSize").range;
+
 }  // namespace
 
 TipOptionsDialog::TipOptionsDialog(QWidget* owner) : QDialog(owner) {
@@ -38,7 +42,8 @@ TipOptionsDialog::TipOptionsDialog(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Tour Into the Picture options"));
   fieldOfView_ = new OptionEdit(IDC_FIELD_OF_VIEW, 5, false);
   textureSize_ = makeReadOnlyField(IDC_MAX_TEXTURE_SIZE);
-  textureSlider_ = makeSlider(IDC_MAX_TEXTURE_SLIDER, 6, 12, 1, 1);
+  textureSlider_ = makeSlider(IDC_MAX_TEXTURE_SLIDER, halvings(std::int32_t(TEXTURE_SIZE.low)),
+                              halvings(std::int32_t(TEXTURE_SIZE.high)), 1, 1);
 
   auto* calibration = new QGroupBox(QStringLiteral("Camera calibration"));
   auto* calibrationGrid = new QGridLayout(calibration);
@@ -63,7 +68,8 @@ TipOptionsDialog::TipOptionsDialog(QWidget* owner) : QDialog(owner) {
   layout->addWidget(makeOkCancel(this));
 
   fieldOfView_->setOnLeave([this] {
-    const float value = clampValue(float(fieldOfView_->number(FIELD_OF_VIEW_CHARS)), 1, 179);
+    const float value = clampValue(float(fieldOfView_->number(FIELD_OF_VIEW_CHARS)),
+                                   FIELD_OF_VIEW.low, FIELD_OF_VIEW.high);
     fieldOfView_->setFieldText(formatFixed(value, 1));
   });
   connect(textureSlider_, &QSlider::valueChanged, this, [this](int position) {

@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include "app/ids.h"
+#include "app/number_text.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 #include "testing/modal.h"
 #include "testing/widget_driving.h"
 
@@ -95,6 +97,31 @@ TEST_F(TipOptions, EnterStoresTheFieldUnclampedCancelStoresNothing) {
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
   EXPECT_EQ(fieldOfView(), 48.0f);
   EXPECT_EQ(maxTextureSize(), 1024);
+}
+
+// The field and the slider hold their settings to the bounds of the settings table; the
+// largest number the field takes, stored with Enter, is the largest a project may hold.
+TEST_F(TipOptions, FieldAndSliderKeepTheSettingsTableBounds) {
+  constexpr const SettingRule& view = settingRule("fieldOfView");
+  constexpr const SettingRule& texture = settingRule("maxTextureSize");
+  open();
+  typeOver(fov, "0");
+  leave(fov);
+  EXPECT_EQ(fov->text().toStdString(), formatFixed(float(view.range.low), 1));
+  const QString largest = QString::number(view.stored.high, 'f', 0);
+  typeOver(fov, largest);
+  leave(fov);
+  EXPECT_EQ(fov->text().toStdString(), formatFixed(float(view.range.high), 1));
+  typeOver(fov, largest + "9");
+  QTest::keyClick(fov, Qt::Key_Return);
+  EXPECT_EQ(fieldOfView(), view.stored.high);
+
+  for (const bool lowEnd : {true, false}) {
+    open();
+    slider->setValue(lowEnd ? slider->minimum() : slider->maximum());
+    click(IDC_OK);
+    EXPECT_EQ(maxTextureSize(), lowEnd ? texture.range.low : texture.range.high);
+  }
 }
 
 TEST_F(TipOptions, ModalRunAnswersOneForOkAndZeroForCancel) {

@@ -7,13 +7,16 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/dialog_parts.h"
 #include "app/dialogs.h"
 #include "app/ids.h"
 #include "app/number_text.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 
 namespace vorn {
 
@@ -28,35 +31,57 @@ constexpr int DISTANCE_CHARS = 5;
 constexpr int INFINITE_ANGLE_CHARS = 5;
 constexpr int MAX_ANGLE_CHARS = 2;
 
-constexpr int MIN_CELLS = 4;
+// The bounds the fields and sliders keep their settings within.
+constexpr SettingBounds LEVEL = settingRule("lowLevel").range;
+constexpr SettingBounds HOUGH = settingRule("polarHoughThreshold").range;
+constexpr SettingBounds AZIMUTH_CELLS = settingRule("azimuthCells").range;
+constexpr SettingBounds ELEVATION_CELLS = settingRule("elevationCells").range;
+constexpr SettingBounds WINDOW = settingRule("filterWindowSize").range;
+constexpr SettingBounds DISTANCE = settingRule("maxDistanceFromFiniteVp").range;
+constexpr SettingBounds INFINITE_ANGLE = settingRule("infiniteVpAngle").range;
+constexpr SettingBounds MAX_ANGLE = settingRule("maxAngleFromInfiniteVp").range;
+constexpr SettingBounds SPEED = settingRule("computingSpeed").range;
+static_assert(settingRule("highLevel").range.lowOpen == LEVEL.lowOpen &&
+              settingRule("highLevel").range.low == LEVEL.low);
 
 const char* const SPEED_NAMES[] = {"Normal", "Fast", "Very Fast"};
 
 // Slider positions: a value is multiplied as the double it promotes to, then floored, so a
 // single-precision value just under a whole position gives the position below (0.04 gives 39).
 int houghPosition(float value) {
-  if (value <= 0.01) return 0;
-  if (value >= 0.99) return 100;
+  if (value <= HOUGH.low) return 0;
+  if (value >= HOUGH.high) return 100;
   return int(std::floor(value * 100.0));
 }
-float houghValue(int position) { return clampValue(float(position * 0.01), 0.01, 0.99); }
+float houghValue(int position) {
+  return clampValue(float(position * 0.01), HOUGH.low, HOUGH.high);
+}
 
 int distancePosition(float value) {
-  if (value <= 0.005) return 0;
-  if (value >= 0.995) return 1000;
+  if (value <= DISTANCE.low) return 0;
+  if (value >= DISTANCE.high) return 1000;
   return int(std::floor(value * 1000.0));
 }
-float distanceValue(int position) { return clampValue(float(position * 0.001), 0.005, 0.995); }
+float distanceValue(int position) {
+  return clampValue(float(position * 0.001), DISTANCE.low, DISTANCE.high);
+}
 
 int infinitePosition(float value) {
-  return int(std::floor((clampValue(value, 1.45, 1.57) - 1.45) * 1000.0));
+  return int(std::floor(
+      (clampValue(value, INFINITE_ANGLE.low, INFINITE_ANGLE.high) - INFINITE_ANGLE.low) *
+      1000.0));
 }
 float infiniteValue(int position) {
-  return clampValue(float(1.45 + position * 0.001), 1.45, 1.57);
+  return clampValue(float(INFINITE_ANGLE.low + position * 0.001), INFINITE_ANGLE.low,
+                    INFINITE_ANGLE.high);
 }
 
-const char* speedName(int position) {
-  return position >= 0 && position <= 2 ? SPEED_NAMES[position] : "";
+// The window slider's positions: size = 2 x position + 1.
+constexpr int windowPosition(double size) { return int(size) / 2; }
+
+const char* speedName(ComputingSpeed speed) {
+  const int position = halvings(speed);
+  return position >= SPEED.low && position <= SPEED.high ? SPEED_NAMES[position] : "";
 }
 
 QLabel* label(const char* text) { return new QLabel(QString::fromLatin1(text)); }
@@ -145,12 +170,13 @@ void VanishingPointOptionsDialog::buildEdgeDetection(QGridLayout* grid) {
   dericheAlpha_->setRule([](const QString& text) { return isNumberText(text.toStdString()); });
   lowLevel_->setRule([this, level](const QString& text) {
     const float value = level(text);
-    return isNumberText(text.toStdString()) && value > 0 && value < level(highLevel_->text());
+    return isNumberText(text.toStdString()) && LEVEL.aboveLow(value) &&
+           value < level(highLevel_->text());
   });
   highLevel_->setRule([this, level](const QString& text) {
     const float value = level(text);
-    const float floor = hysteresis_->isChecked() ? level(lowLevel_->text()) : 0.0f;
-    return isNumberText(text.toStdString()) && value > 0 && value > floor;
+    const float floor = hysteresis_->isChecked() ? level(lowLevel_->text()) : float(LEVEL.low);
+    return isNumberText(text.toStdString()) && LEVEL.aboveLow(value) && value > floor;
   });
   for (OptionEdit* field : {dericheAlpha_, lowLevel_, highLevel_}) {
     field->setOnLeave([field] {
@@ -185,7 +211,7 @@ void VanishingPointOptionsDialog::buildMainLines(QGridLayout* grid) {
   angleResolution_->setOnLeave([this] { leaveAngleResolution(); });
   connect(fromWidth_, &QCheckBox::clicked, this,
           [this] { angleResolution_->setEnabled(!fromWidth_->isChecked()); });
-  tieToSlider(houghThreshold_, HOUGH_CHARS, 0.01, 0.99, 2, houghSlider_, houghPosition,
+  tieToSlider(houghThreshold_, HOUGH_CHARS, HOUGH.low, HOUGH.high, 2, houghSlider_, houghPosition,
               houghValue);
 }
 
@@ -195,13 +221,15 @@ void VanishingPointOptionsDialog::buildVanishingPoints(QGridLayout* grid) {
   contributions_ = checkBox(IDC_USE_LINE_CONTRIBUTIONS,
                             "Use main lines contributions (number of edge points on the line)");
   windowSize_ = makeReadOnlyField(IDC_FILTER_WINDOW_SIZE);
-  windowSlider_ = makeSlider(IDC_FILTER_WINDOW_SLIDER, 1, 7, 1, 1);
+  windowSlider_ = makeSlider(IDC_FILTER_WINDOW_SLIDER, windowPosition(WINDOW.low),
+                             windowPosition(WINDOW.high), 1, 1);
   maxDistance_ = new OptionEdit(IDC_MAX_DISTANCE, 5, false);
   distanceSlider_ = makeSlider(IDC_MAX_DISTANCE_SLIDER, 0, 1000, 100, 5);
   infiniteAngle_ = new OptionEdit(IDC_INFINITE_ANGLE, 5, false);
   infiniteSlider_ = makeSlider(IDC_INFINITE_ANGLE_SLIDER, 0, 120, 10, 1);
   maxAngle_ = new OptionEdit(IDC_MAX_ANGLE, 2, true);
-  maxAngleSlider_ = makeSlider(IDC_MAX_ANGLE_SLIDER, 1, 89, 10, 1);
+  maxAngleSlider_ =
+      makeSlider(IDC_MAX_ANGLE_SLIDER, int(MAX_ANGLE.low), int(MAX_ANGLE.high), 10, 1);
   refined_ = checkBox(IDC_REFINED_DETECTION, "Refined detection (line segments, orthogonal frame)");
 
   grid->addWidget(label("Gaussian hemisphere resolution (number of cells on the hemisphere per "
@@ -225,21 +253,23 @@ void VanishingPointOptionsDialog::buildVanishingPoints(QGridLayout* grid) {
          "point direction and the lines is used (angle in degrees)");
   grid->addWidget(refined_, 8, 0, 1, 4);
 
-  for (OptionEdit* cells : {azimuthCells_, elevationCells_}) {
-    cells->setOnLeave([cells] {
-      if (cells->integer(CELLS_CHARS) < MIN_CELLS) cells->setFieldText(formatInteger(MIN_CELLS));
-    });
+  for (const auto& cellsAndBounds :
+       {std::pair{azimuthCells_, AZIMUTH_CELLS}, std::pair{elevationCells_, ELEVATION_CELLS}}) {
+    cellsAndBounds.first->setOnLeave(
+        [cells = cellsAndBounds.first, least = int(cellsAndBounds.second.low)] {
+          if (cells->integer(CELLS_CHARS) < least) cells->setFieldText(formatInteger(least));
+        });
   }
   connect(windowSlider_, &QSlider::valueChanged, this, [this](int position) {
     windowSize_->setText(QString::fromStdString(formatInteger(2 * position + 1)));
   });
-  tieToSlider(maxDistance_, DISTANCE_CHARS, 0.005, 0.995, 3, distanceSlider_, distancePosition,
-              distanceValue);
-  tieToSlider(infiniteAngle_, INFINITE_ANGLE_CHARS, 1.45, 1.57, 3, infiniteSlider_,
-              infinitePosition, infiniteValue);
+  tieToSlider(maxDistance_, DISTANCE_CHARS, DISTANCE.low, DISTANCE.high, 3, distanceSlider_,
+              distancePosition, distanceValue);
+  tieToSlider(infiniteAngle_, INFINITE_ANGLE_CHARS, INFINITE_ANGLE.low, INFINITE_ANGLE.high, 3,
+              infiniteSlider_, infinitePosition, infiniteValue);
   maxAngle_->setOnLeave([this] {
-    int value = maxAngle_->integer(MAX_ANGLE_CHARS);
-    value = value < 1 ? 1 : value > 89 ? 89 : value;
+    const int value =
+        std::clamp(maxAngle_->integer(MAX_ANGLE_CHARS), int(MAX_ANGLE.low), int(MAX_ANGLE.high));
     maxAngle_->setFieldText(formatInteger(value));
     placeSlider(maxAngleSlider_, value);
   });
@@ -249,7 +279,7 @@ void VanishingPointOptionsDialog::buildVanishingPoints(QGridLayout* grid) {
 }
 
 void VanishingPointOptionsDialog::buildPerformance(QGridLayout* grid) {
-  speed_ = makeSlider(IDC_COMPUTING_SPEED, 0, 2, 1, 1);
+  speed_ = makeSlider(IDC_COMPUTING_SPEED, int(SPEED.low), int(SPEED.high), 1, 1);
   speed_->setTickPosition(QSlider::TicksBelow);
   speed_->setTickInterval(1);
   speedName_ = makeReadOnlyField(IDC_COMPUTING_SPEED_NAME);
@@ -257,27 +287,29 @@ void VanishingPointOptionsDialog::buildPerformance(QGridLayout* grid) {
          "The image size is reduced in order to accelerate the vanishing point detection, but "
          "precision is lost during this process");
   connect(speed_, &QSlider::valueChanged, this, [this](int position) {
-    speedName_->setText(QString::fromLatin1(speedName(position)));
+    speedName_->setText(QString::fromLatin1(speedName(ComputingSpeed(position))));
   });
 }
 
 void VanishingPointOptionsDialog::load() {
-  const int filter = edgeFilter();
-  const bool laplacian = filter == 0 || filter == 1;
+  const EdgeFilter filter = edgeFilter();
+  const bool laplacian =
+      filter == EdgeFilter::DERICHE_LAPLACIAN || filter == EdgeFilter::SIMPLE_LAPLACIAN;
   {
     const QSignalBlocker quiet(filter_);
-    filter_->setCurrentIndex(filter <= 2 ? filter : -1);
+    const int entry = int(filter);
+    filter_->setCurrentIndex(entry < filter_->count() ? entry : -1);
   }
   dericheAlpha_->setFieldText(formatFixed(dericheAlpha(), 1));
-  dericheAlpha_->setEnabled(filter == 0);
+  dericheAlpha_->setEnabled(filter == EdgeFilter::DERICHE_LAPLACIAN);
 
-  hysteresis_->setChecked(thresholdMode() == 0);
+  hysteresis_->setChecked(thresholdMode() == ThresholdMode::HYSTERESIS);
   hysteresis_->setEnabled(!(laplacian && checkNeighbours()));
   neighbours_->setChecked(checkNeighbours());
   neighbours_->setEnabled(laplacian);
 
   lowLevel_->setFieldText(formatFixed(lowLevel(), 1));
-  lowLevel_->setEnabled(!(thresholdMode() == 1 && !checkNeighbours()));
+  lowLevel_->setEnabled(!(thresholdMode() == ThresholdMode::SIMPLE && !checkNeighbours()));
   highLevel_->setFieldText(formatFixed(highLevel(), 1));
 
   if (angleResolution() != 0) {
@@ -296,7 +328,7 @@ void VanishingPointOptionsDialog::load() {
   contributions_->setChecked(useLineContributions());
 
   windowSize_->setText(QString::fromStdString(formatInteger(filterWindowSize())));
-  placeSlider(windowSlider_, filterWindowSize() / 2);
+  placeSlider(windowSlider_, windowPosition(filterWindowSize()));
 
   maxDistance_->setFieldText(formatFixed(maxDistanceFromFiniteVp(), 3));
   placeSlider(distanceSlider_, distancePosition(maxDistanceFromFiniteVp()));
@@ -308,13 +340,14 @@ void VanishingPointOptionsDialog::load() {
   placeSlider(maxAngleSlider_, maxAngleFromInfiniteVp());
   refined_->setChecked(refinedDetection());
 
-  placeSlider(speed_, computingSpeed());
+  placeSlider(speed_, halvings(computingSpeed()));
   speedName_->setText(QString::fromLatin1(speedName(computingSpeed())));
 }
 
 void VanishingPointOptionsDialog::filterChosen(int entry) {
-  dericheAlpha_->setEnabled(entry == 0);
-  if (entry == 2) {
+  const EdgeFilter filter = EdgeFilter(entry);
+  dericheAlpha_->setEnabled(filter == EdgeFilter::DERICHE_LAPLACIAN);
+  if (filter == EdgeFilter::FREI_CHEN) {
     hysteresis_->setEnabled(true);
     neighbours_->setEnabled(false);
     lowLevel_->setEnabled(hysteresis_->isChecked());
@@ -335,9 +368,9 @@ void VanishingPointOptionsDialog::leaveAngleResolution() {
 }
 
 void VanishingPointOptionsDialog::accept() {
-  if (filter_->currentIndex() >= 0) setEdgeFilter(std::uint8_t(filter_->currentIndex()));
+  if (filter_->currentIndex() >= 0) setEdgeFilter(EdgeFilter(filter_->currentIndex()));
   setDericheAlpha(float(dericheAlpha_->number(LEVEL_CHARS)));
-  setThresholdMode(hysteresis_->isChecked() ? 0 : 1);
+  setThresholdMode(hysteresis_->isChecked() ? ThresholdMode::HYSTERESIS : ThresholdMode::SIMPLE);
   setCheckNeighbours(neighbours_->isChecked());
   setLowLevel(float(lowLevel_->number(LEVEL_CHARS)));
   setHighLevel(float(highLevel_->number(LEVEL_CHARS)));
@@ -352,7 +385,7 @@ void VanishingPointOptionsDialog::accept() {
   setInfiniteVpAngle(float(infiniteAngle_->number(INFINITE_ANGLE_CHARS)));
   setMaxAngleFromInfiniteVp(maxAngle_->integer(MAX_ANGLE_CHARS));
   setRefinedDetection(refined_->isChecked());
-  setComputingSpeed(speed_->value());
+  setComputingSpeed(ComputingSpeed(speed_->value()));
   QDialog::accept();
 }
 

@@ -8,7 +8,9 @@
 #include <QTest>
 
 #include "app/ids.h"
+#include "app/number_text.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 #include "testing/modal.h"
 #include "testing/widget_driving.h"
 
@@ -106,6 +108,83 @@ TEST_F(VanishingPointOptions, SlidersHaveTheirRangesAndSteps) {
   }
 }
 
+// The fields and sliders hold their settings to the bounds of the settings table: leaving a
+// field clamps it into the range, the sliders end at the range's ends, and the largest number a
+// field takes, stored with Enter before it is clamped, is the largest a project may hold.
+TEST_F(VanishingPointOptions, FieldsAndSlidersKeepTheSettingsTableBounds) {
+  struct Field {
+    int id;
+    const SettingRule& rule;
+    int decimals;
+  };
+  const auto format = [](const Field& f, double value) {
+    return QString::fromStdString(f.decimals == 0 ? formatInteger(int(value))
+                                                  : formatFixed(float(value), f.decimals));
+  };
+  // The largest number of the field, and one digit more than it takes.
+  const auto nines = [](const Field& f) {
+    return QString::number(f.rule.stored.high, 'f', 0) + "9";
+  };
+  const Field clamped[] = {
+      {IDC_POLAR_HOUGH_THRESHOLD, settingRule("polarHoughThreshold"), 2},
+      {IDC_AZIMUTH_CELLS, settingRule("azimuthCells"), 0},
+      {IDC_ELEVATION_CELLS, settingRule("elevationCells"), 0},
+      {IDC_MAX_DISTANCE, settingRule("maxDistanceFromFiniteVp"), 3},
+      {IDC_INFINITE_ANGLE, settingRule("infiniteVpAngle"), 3},
+      {IDC_MAX_ANGLE, settingRule("maxAngleFromInfiniteVp"), 0},
+  };
+  open();
+  for (const Field& f : clamped) {
+    SCOPED_TRACE(f.rule.name);
+    typeOver(field(f.id), "0");
+    leave(field(f.id));
+    EXPECT_EQ(text(f.id), format(f, f.rule.range.low));
+    typeOver(field(f.id), nines(f));
+    leave(field(f.id));
+    EXPECT_EQ(text(f.id), format(f, f.rule.range.high));
+  }
+
+  const Field typed[] = {
+      {IDC_DERICHE_ALPHA, settingRule("dericheAlpha"), 1},
+      {IDC_HIGH_LEVEL, settingRule("highLevel"), 1},
+      {IDC_ANGLE_RESOLUTION, settingRule("angleResolution"), 0},
+      {IDC_POLAR_HOUGH_THRESHOLD, settingRule("polarHoughThreshold"), 2},
+      {IDC_AZIMUTH_CELLS, settingRule("azimuthCells"), 0},
+      {IDC_ELEVATION_CELLS, settingRule("elevationCells"), 0},
+      {IDC_MAX_DISTANCE, settingRule("maxDistanceFromFiniteVp"), 3},
+      {IDC_INFINITE_ANGLE, settingRule("infiniteVpAngle"), 3},
+      {IDC_MAX_ANGLE, settingRule("maxAngleFromInfiniteVp"), 0},
+  };
+  for (const Field& f : typed) {
+    SCOPED_TRACE(f.rule.name);
+    setSettings(Settings{});
+    setEdgeFilter(EdgeFilter::DERICHE_LAPLACIAN);  // the alpha field enabled
+    setAngleResolution(256);                         // the resolution field enabled
+    open();
+    typeOver(field(f.id), nines(f));
+    QTest::keyClick(field(f.id), Qt::Key_Return);
+    EXPECT_EQ(settingValue(currentSettings(), f.rule), f.rule.stored.high);
+  }
+
+  const std::pair<int, const SettingRule&> sliders[] = {
+      {IDC_FILTER_WINDOW_SLIDER, settingRule("filterWindowSize")},
+      {IDC_MAX_ANGLE_SLIDER, settingRule("maxAngleFromInfiniteVp")},
+      {IDC_COMPUTING_SPEED, settingRule("computingSpeed")},
+  };
+  for (const auto& [id, rule] : sliders) {
+    SCOPED_TRACE(rule.name);
+    for (const bool lowEnd : {true, false}) {
+      setSettings(Settings{});
+      open();
+      auto* slider = control<QSlider>(id);
+      slider->setValue(lowEnd ? slider->minimum() : slider->maximum());
+      clickOk();
+      EXPECT_EQ(settingValue(currentSettings(), rule),
+                lowEnd ? rule.range.low : rule.range.high);
+    }
+  }
+}
+
 TEST_F(VanishingPointOptions, MovingASliderWritesItsValue) {
   open();
   const auto move = [&](int id, QAbstractSlider::SliderAction action) {
@@ -140,7 +219,7 @@ TEST_F(VanishingPointOptions, MovingASliderWritesItsValue) {
   EXPECT_EQ(maxDistanceFromFiniteVp(), 0.995f);
   EXPECT_EQ(filterWindowSize(), 15);
   EXPECT_EQ(maxAngleFromInfiniteVp(), 16);
-  EXPECT_EQ(computingSpeed(), 0);
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::NORMAL);
 }
 
 TEST_F(VanishingPointOptions, LeavingAFieldClampsReformatsAndMovesItsSlider) {
@@ -309,14 +388,14 @@ TEST_F(VanishingPointOptions, ThresholdingControlsEnableEachOther) {
   // A check box disabled by the gradients filter still counts on OK.
   filter->setCurrentIndex(2);
   clickOk();
-  EXPECT_EQ(edgeFilter(), 2);
+  EXPECT_EQ(edgeFilter(), EdgeFilter::FREI_CHEN);
   EXPECT_TRUE(checkNeighbours());
-  EXPECT_EQ(thresholdMode(), 0);
+  EXPECT_EQ(thresholdMode(), ThresholdMode::HYSTERESIS);
 }
 
 TEST_F(VanishingPointOptions, OpeningFollowsTheStoredThresholding) {
-  setEdgeFilter(0);
-  setThresholdMode(0);
+  setEdgeFilter(EdgeFilter::DERICHE_LAPLACIAN);
+  setThresholdMode(ThresholdMode::HYSTERESIS);
   setCheckNeighbours(true);
   open();
   EXPECT_TRUE(enabled(IDC_DERICHE_ALPHA));
@@ -325,8 +404,8 @@ TEST_F(VanishingPointOptions, OpeningFollowsTheStoredThresholding) {
   EXPECT_TRUE(box(IDC_CHECK_NEIGHBOURS)->isChecked());
   EXPECT_TRUE(enabled(IDC_LOW_LEVEL));
 
-  setEdgeFilter(2);
-  setThresholdMode(1);
+  setEdgeFilter(EdgeFilter::FREI_CHEN);
+  setThresholdMode(ThresholdMode::SIMPLE);
   setCheckNeighbours(false);
   open();
   EXPECT_FALSE(enabled(IDC_CHECK_NEIGHBOURS));
@@ -366,9 +445,9 @@ TEST_F(VanishingPointOptions, OkStoresEveryFieldAsItStands) {
   QTest::keyClick(field(IDC_MAX_DISTANCE), Qt::Key_Return);
 
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  EXPECT_EQ(edgeFilter(), 0);
+  EXPECT_EQ(edgeFilter(), EdgeFilter::DERICHE_LAPLACIAN);
   EXPECT_EQ(dericheAlpha(), 0.3f);  // 0.35f is just under 0.35: left as "0.3"
-  EXPECT_EQ(thresholdMode(), 0);
+  EXPECT_EQ(thresholdMode(), ThresholdMode::HYSTERESIS);
   EXPECT_TRUE(checkNeighbours());
   EXPECT_EQ(lowLevel(), 12.5f);
   EXPECT_EQ(highLevel(), 30.0f);
@@ -382,7 +461,7 @@ TEST_F(VanishingPointOptions, OkStoresEveryFieldAsItStands) {
   EXPECT_EQ(maxDistanceFromFiniteVp(), 0.999f);
   EXPECT_EQ(infiniteVpAngle(), 1.55f);
   EXPECT_EQ(maxAngleFromInfiniteVp(), 9);
-  EXPECT_EQ(computingSpeed(), 2);
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::VERY_FAST);
   EXPECT_EQ(fieldOfView(), Settings{}.fieldOfView);  // not this dialog's
 }
 
@@ -408,10 +487,10 @@ TEST_F(VanishingPointOptions, CancelStoresNothing) {
   box(IDC_REFINED_DETECTION)->click();
   clickCancel();
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
-  EXPECT_EQ(edgeFilter(), 1);
-  EXPECT_EQ(thresholdMode(), 1);
+  EXPECT_EQ(edgeFilter(), EdgeFilter::SIMPLE_LAPLACIAN);
+  EXPECT_EQ(thresholdMode(), ThresholdMode::SIMPLE);
   EXPECT_EQ(highLevel(), 20.0f);
-  EXPECT_EQ(computingSpeed(), 1);
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::FAST);
   EXPECT_EQ(azimuthCells(), 800);
   EXPECT_TRUE(refinedDetection());
 }

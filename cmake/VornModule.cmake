@@ -3,7 +3,8 @@
 # One folder, one static library named vorn_NAME made of every *.cpp of the folder that is not a
 # test; every *_test.cpp of the folder goes into one test executable NAME_tests whose cases CTest
 # discovers when it runs (so that GUI tests list themselves under the display of the test run).
-# QT_TESTS gives the test executable a main() that creates a QApplication.
+# QT_TESTS gives the test executable a main() that creates a QApplication. Both mains put the
+# processing context back to its start state before every test.
 function(vorn_module name)
   cmake_parse_arguments(M "QT_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -27,7 +28,7 @@ function(vorn_module name)
     if(M_QT_TESTS)
       target_link_libraries(${name}_tests PRIVATE vorn_qt_test_main)
     else()
-      target_link_libraries(${name}_tests PRIVATE GTest::gtest_main)
+      target_link_libraries(${name}_tests PRIVATE vorn_test_main)
     endif()
     target_link_libraries(${name}_tests PRIVATE vorn_${name} vorn_testing ${M_TEST_DEPS}
                           GTest::gtest GTest::gmock)

@@ -1,4 +1,4 @@
-// Start of the processing library.
+// Start and reset of the processing library.
 #include "core/context.h"
 
 #include "core/image_list.h"
@@ -7,7 +7,18 @@ namespace vorn {
 
 bool initializeLibrary() {
   installOutOfMemoryHandler();
-  return imageList().clear();
+  resetProcessingContext();
+  return true;
+}
+
+void resetProcessingContext() {
+  takeStatus();
+  setSettings(Settings{});
+  setIntermediateResults(0);
+  setShowImageCallback(nullptr);
+  setProgressCallback(nullptr);
+  setEditPolygonsCallback(nullptr);
+  imageList().clear();
 }
 
 }  // namespace vorn

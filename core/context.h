@@ -1,5 +1,5 @@
 // The processing context: status code, out-of-memory policy, settings, intermediate-result
-// bits and callbacks, plus the start of the library.
+// bits and callbacks, plus the start of the library and the return to its start state.
 #pragma once
 
 #include "core/callbacks.h"
@@ -9,7 +9,13 @@
 
 namespace vorn {
 
-// Starts the library: the out-of-memory handler in place and the image list empty.
+// Starts the library: the out-of-memory handler in place and the context at its start state
+// (resetProcessingContext).
 bool initializeLibrary();
+
+// Puts the context back to its start state: no pending status, the default settings, no
+// intermediate pictures, no callbacks and an empty image list. The tool calls it once, the fuzz
+// targets before every input, the test mains before every test.
+void resetProcessingContext();
 
 }  // namespace vorn

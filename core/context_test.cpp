@@ -43,8 +43,8 @@ TEST(Status, MessagesAndTaking) {
 
 TEST(Settings, DefaultsAndSetters) {
   const Settings defaults;
-  EXPECT_EQ(edgeFilter(), 1);
-  EXPECT_EQ(thresholdMode(), 1);
+  EXPECT_EQ(edgeFilter(), EdgeFilter::SIMPLE_LAPLACIAN);
+  EXPECT_EQ(thresholdMode(), ThresholdMode::SIMPLE);
   EXPECT_FALSE(checkNeighbours());
   EXPECT_EQ(dericheAlpha(), 1.0f);
   EXPECT_EQ(lowLevel(), 5.0f);
@@ -58,15 +58,15 @@ TEST(Settings, DefaultsAndSetters) {
   EXPECT_EQ(maxDistanceFromFiniteVp(), 0.04f);
   EXPECT_EQ(infiniteVpAngle(), 1.525f);
   EXPECT_EQ(maxAngleFromInfiniteVp(), 6);
-  EXPECT_EQ(computingSpeed(), 1);
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::FAST);
   EXPECT_EQ(fieldOfView(), 48.0f);
   EXPECT_EQ(maxTextureSize(), 1024);
   EXPECT_EQ(intermediateResults(), 0u);
 
   setHighLevel(33.5f);
-  setComputingSpeed(2);
+  setComputingSpeed(ComputingSpeed::VERY_FAST);
   EXPECT_EQ(currentSettings().highLevel, 33.5f);
-  EXPECT_EQ(currentSettings().computingSpeed, 2);
+  EXPECT_EQ(currentSettings().computingSpeed, ComputingSpeed::VERY_FAST);
   setSettings(defaults);
   EXPECT_EQ(highLevel(), 20.0f);
 

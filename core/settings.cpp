@@ -11,10 +11,10 @@ std::uint32_t intermediateBits = 0;
 Settings currentSettings() { return settings; }
 void setSettings(const Settings& value) { settings = value; }
 
-std::uint8_t edgeFilter() { return settings.edgeFilter; }
-void setEdgeFilter(std::uint8_t value) { settings.edgeFilter = value; }
-std::uint8_t thresholdMode() { return settings.thresholdMode; }
-void setThresholdMode(std::uint8_t value) { settings.thresholdMode = value; }
+EdgeFilter edgeFilter() { return settings.edgeFilter; }
+void setEdgeFilter(EdgeFilter value) { settings.edgeFilter = value; }
+ThresholdMode thresholdMode() { return settings.thresholdMode; }
+void setThresholdMode(ThresholdMode value) { settings.thresholdMode = value; }
 bool checkNeighbours() { return settings.checkNeighbours; }
 void setCheckNeighbours(bool value) { settings.checkNeighbours = value; }
 float dericheAlpha() { return settings.dericheAlpha; }
@@ -41,8 +41,8 @@ float infiniteVpAngle() { return settings.infiniteVpAngle; }
 void setInfiniteVpAngle(float value) { settings.infiniteVpAngle = value; }
 std::int32_t maxAngleFromInfiniteVp() { return settings.maxAngleFromInfiniteVp; }
 void setMaxAngleFromInfiniteVp(std::int32_t value) { settings.maxAngleFromInfiniteVp = value; }
-std::int32_t computingSpeed() { return settings.computingSpeed; }
-void setComputingSpeed(std::int32_t value) { settings.computingSpeed = value; }
+ComputingSpeed computingSpeed() { return settings.computingSpeed; }
+void setComputingSpeed(ComputingSpeed value) { settings.computingSpeed = value; }
 float fieldOfView() { return settings.fieldOfView; }
 void setFieldOfView(float value) { settings.fieldOfView = value; }
 std::int32_t maxTextureSize() { return settings.maxTextureSize; }

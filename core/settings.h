@@ -1,15 +1,31 @@
 // The process-wide processing settings and the set of intermediate results to show.
-// The option dialogs keep values within their ranges; the library itself clamps nothing.
+// The option dialogs keep values within the ranges of core/settings_table.h; the library itself
+// clamps nothing.
 #pragma once
 
 #include <cstdint>
 
 namespace vorn {
 
-// Every processing option with its default at program start.
+// The edge filter, by the index of its entry in the options dialog's list.
+enum class EdgeFilter : std::uint8_t {
+  DERICHE_LAPLACIAN = 0,  // zero crossings of the Deriche laplacian
+  SIMPLE_LAPLACIAN = 1,   // zero crossings of the simple laplacian
+  FREI_CHEN = 2,          // maxima of the Frei-Chen gradients
+};
+
+enum class ThresholdMode : std::uint8_t { HYSTERESIS = 0, SIMPLE = 1 };
+
+// How many times the picture is halved before detection.
+enum class ComputingSpeed : std::int32_t { NORMAL = 0, FAST = 1, VERY_FAST = 2 };
+
+constexpr int halvings(ComputingSpeed speed) { return static_cast<int>(speed); }
+
+// Every processing option with its default at program start: these initialisers are the one
+// place the defaults are written (the table of core/settings_table.h reads them from here).
 struct Settings {
-  std::uint8_t edgeFilter = 1;       // 0 Deriche laplacian, 1 simple laplacian, 2 Frei-Chen
-  std::uint8_t thresholdMode = 1;    // 0 hysteresis, 1 simple
+  EdgeFilter edgeFilter = EdgeFilter::SIMPLE_LAPLACIAN;
+  ThresholdMode thresholdMode = ThresholdMode::SIMPLE;
   bool checkNeighbours = false;      // laplacian + hysteresis: check all neighbours
   float dericheAlpha = 1.0f;
   float lowLevel = 5.0f;
@@ -23,23 +39,25 @@ struct Settings {
   float maxDistanceFromFiniteVp = 0.04f;
   float infiniteVpAngle = 1.525f;      // radians
   std::int32_t maxAngleFromInfiniteVp = 6;  // degrees
-  std::int32_t computingSpeed = 1;     // 0 Normal, 1 Fast, 2 Very Fast
+  ComputingSpeed computingSpeed = ComputingSpeed::FAST;
   float fieldOfView = 48.0f;           // degrees
   std::int32_t maxTextureSize = 1024;
   // Line segments with their support, clustering by direction, an orthogonal frame and a
   // calibration fitted to the lines; off, the detection is the original chain alone. Not stored
   // in project files.
   bool refinedDetection = true;
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The whole set at once (the project file and the command line read and write it so).
 Settings currentSettings();
 void setSettings(const Settings& settings);
 
-std::uint8_t edgeFilter();
-void setEdgeFilter(std::uint8_t value);
-std::uint8_t thresholdMode();
-void setThresholdMode(std::uint8_t value);
+EdgeFilter edgeFilter();
+void setEdgeFilter(EdgeFilter value);
+ThresholdMode thresholdMode();
+void setThresholdMode(ThresholdMode value);
 bool checkNeighbours();
 void setCheckNeighbours(bool value);
 float dericheAlpha();
@@ -66,8 +84,8 @@ float infiniteVpAngle();
 void setInfiniteVpAngle(float value);
 std::int32_t maxAngleFromInfiniteVp();
 void setMaxAngleFromInfiniteVp(std::int32_t value);
-std::int32_t computingSpeed();
-void setComputingSpeed(std::int32_t value);
+ComputingSpeed computingSpeed();
+void setComputingSpeed(ComputingSpeed value);
 float fieldOfView();
 void setFieldOfView(float value);
 std::int32_t maxTextureSize();
@@ -87,6 +105,8 @@ constexpr std::uint32_t SHOW_MAIN_LINES = 0x80;
 constexpr std::uint32_t SHOW_HEMISPHERE = 0x100;
 constexpr std::uint32_t SHOW_VANISHING_POINTS = 0x200;
 constexpr std::uint32_t SHOW_TEXTURES = 0x400;
+// Every intermediate picture.
+constexpr std::uint32_t SHOW_ALL = 2 * SHOW_TEXTURES - 1;  // 0x7FF
 
 std::uint32_t intermediateResults();
 void setIntermediateResults(std::uint32_t bits);

@@ -1,5 +1,5 @@
-// Typed reads off the fuzz bytes, the reset of the library between inputs, and the images of the
-// seed projects.
+// The reset of the library between inputs, the images of the seed projects, and the preview's
+// drawing without OpenGL.
 #include "fuzz/fuzz_support.h"
 
 #include <bit>
@@ -19,38 +19,10 @@
 
 namespace vorn::fuzz {
 
-std::uint8_t ByteReader::u8() { return offset_ < size_ ? data_[offset_++] : 0; }
-
-std::uint16_t ByteReader::u16() {
-  const std::uint16_t low = u8();
-  return std::uint16_t(low | std::uint16_t(u8()) << 8);
-}
-
-std::uint32_t ByteReader::u32() {
-  const std::uint32_t low = u16();
-  return low | std::uint32_t(u16()) << 16;
-}
-
-float ByteReader::f32() { return std::bit_cast<float>(u32()); }
-
-std::vector<std::uint8_t> ByteReader::bytes(std::size_t count) {
-  std::vector<std::uint8_t> out(count, 0);
-  const std::size_t available = std::min(count, size_ - offset_);
-  if (available > 0) std::memcpy(out.data(), data_ + offset_, available);
-  offset_ += available;
-  return out;
-}
-
 void resetLibrary() {
   static const bool started = initializeLibrary();
   (void)started;
-  imageList().clear();
-  takeStatus();
-  setSettings(Settings{});
-  setIntermediateResults(0);
-  setShowImageCallback(nullptr);
-  setProgressCallback(nullptr);
-  setEditPolygonsCallback(nullptr);
+  resetProcessingContext();
 }
 
 const std::string& scratchFolder() {

@@ -146,16 +146,21 @@ void writePipelineInputs(const fs::path& folder) {
 
   // Normal speed, every picture shown.
   PipelineSeed room = roomSeed(64, 48);
-  room.intermediateResults = 0x7FF;
+  room.intermediateResults = SHOW_ALL;
   room.settings = {setting("computingSpeed", 0), setting("maxTextureSize", 64)};
   write("room-normal", room);
+  // The same through the original detection chain.
+  PipelineSeed original = room;
+  original.settings.push_back(setting("refinedDetection", 0));
+  write("room-normal-original-chain", original);
 
   // Gradients with hysteresis, line contributions, a few angles, the box's own distances.
   PipelineSeed gradients = room;
   gradients.settings = {setting("computingSpeed", 0),   setting("edgeFilter", 2),
                         setting("thresholdMode", 0),    setting("useLineContributions", 1),
                         setting("angleResolution", 90), setting("azimuthCells", 200),
-                        setting("elevationCells", 150), setting("maxTextureSize", 64)};
+                        setting("elevationCells", 150), setting("maxTextureSize", 64),
+                        setting("refinedDetection", 0)};
   gradients.setDistances = true;
   gradients.distances = {80, 15, 25, 20, 10};
   write("room-gradients", gradients);

@@ -8,112 +8,75 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
-#include "tools/command_line.h"
+#include "fuzz/byte_reader.h"
 
 namespace vorn::fuzz {
 
 namespace {
 
-// How a raw 32-bit value becomes a setting.
-enum class Kind {
-  INTEGER,       // low + v mod the number of values
-  REAL,          // low..high, both included
-  POSITIVE,      // above low, up to high
-  ODD,           // odd integers low..high
-  POWER_OF_TWO,  // low times a power of two, up to high
-};
-
-struct SettingRange {
-  const char* name;
-  double low, high;
-  Kind kind;
-};
-
-// The option dialogs' ranges, in the order of the command-line tool's table, which checks each
-// value made here.
-constexpr SettingRange SETTING_RANGES[] = {
-    {"edgeFilter", 0, 2, Kind::INTEGER},
-    {"thresholdMode", 0, 1, Kind::INTEGER},
-    {"checkNeighbours", 0, 1, Kind::INTEGER},
-    {"dericheAlpha", 0, 999999, Kind::REAL},
-    {"lowLevel", 0, 360.624, Kind::POSITIVE},
-    {"highLevel", 0, 360.624, Kind::POSITIVE},
-    {"angleResolution", 0, 9999, Kind::INTEGER},
-    {"polarHoughThreshold", 0.01, 0.99, Kind::REAL},
-    {"azimuthCells", 4, 9999, Kind::INTEGER},
-    {"elevationCells", 4, 9999, Kind::INTEGER},
-    {"useLineContributions", 0, 1, Kind::INTEGER},
-    {"filterWindowSize", 3, 15, Kind::ODD},
-    {"maxDistanceFromFiniteVp", 0.005, 0.995, Kind::REAL},
-    {"infiniteVpAngle", 1.45, 1.57, Kind::REAL},
-    {"maxAngleFromInfiniteVp", 1, 89, Kind::INTEGER},
-    {"computingSpeed", 0, 2, Kind::INTEGER},
-    {"fieldOfView", 1, 179, Kind::REAL},
-    {"maxTextureSize", 64, 4096, Kind::POWER_OF_TWO},
-};
-constexpr int SETTING_COUNT = sizeof SETTING_RANGES / sizeof SETTING_RANGES[0];
-
 constexpr double TWO_TO_32 = 4294967296.0;
 
-// Number of values of a discrete kind.
-std::uint32_t choices(const SettingRange& r) {
-  switch (r.kind) {
-    case Kind::INTEGER: return std::uint32_t(r.high - r.low) + 1;
-    case Kind::ODD: return std::uint32_t(r.high - r.low) / 2 + 1;
-    case Kind::POWER_OF_TWO: return std::uint32_t(std::log2(r.high / r.low)) + 1;
-    default: return 0;
+// Number of values of a whole kind.
+std::uint32_t choices(const SettingRule& rule) {
+  const SettingBounds& r = rule.range;
+  switch (rule.kind) {
+    case SettingKind::ODD_INTEGER: return std::uint32_t(r.high - r.low) / 2 + 1;
+    case SettingKind::POWER_OF_TWO: return std::uint32_t(std::log2(r.high / r.low)) + 1;
+    case SettingKind::REAL: return 0;
+    default: return std::uint32_t(r.high - r.low) + 1;
   }
 }
 
-double settingValue(const SettingRange& r, std::uint32_t raw) {
-  switch (r.kind) {
-    case Kind::INTEGER: return r.low + raw % choices(r);
-    case Kind::ODD: return r.low + 2.0 * (raw % choices(r));
-    case Kind::POWER_OF_TWO: return r.low * double(1u << (raw % choices(r)));
-    case Kind::REAL:
-      return std::clamp(r.low + raw / (TWO_TO_32 - 1) * (r.high - r.low), r.low, r.high);
-    case Kind::POSITIVE:
-      return std::clamp(r.low + (raw + 1.0) / TWO_TO_32 * (r.high - r.low), r.low, r.high);
-  }
-  return r.low;
-}
-
-std::uint32_t rawValue(const SettingRange& r, double value) {
+std::uint32_t rawValue(const SettingRule& rule, double value) {
+  const SettingBounds& r = rule.range;
   const double fraction = (value - r.low) / (r.high - r.low);
-  switch (r.kind) {
-    case Kind::INTEGER: return std::uint32_t(value - r.low);
-    case Kind::ODD: return std::uint32_t((value - r.low) / 2);
-    case Kind::POWER_OF_TWO: return std::uint32_t(std::log2(value / r.low));
-    case Kind::REAL: return std::uint32_t(std::llround(fraction * (TWO_TO_32 - 1)));
-    case Kind::POSITIVE:
-      return std::uint32_t(std::max(0LL, std::llround(fraction * TWO_TO_32 - 1)));
+  switch (rule.kind) {
+    case SettingKind::ODD_INTEGER: return std::uint32_t((value - r.low) / 2);
+    case SettingKind::POWER_OF_TWO: return std::uint32_t(std::log2(value / r.low));
+    case SettingKind::REAL:
+      return std::uint32_t(std::clamp<long long>(
+          std::llround(r.lowOpen ? fraction * TWO_TO_32 - 1 : fraction * (TWO_TO_32 - 1)), 0,
+          0xFFFFFFFFLL));
+    default: return std::uint32_t(value - r.low);
   }
-  return 0;
 }
 
-// Stores the value through the command-line tool's check of the ranges.
-void applyChecked(Settings& settings, const SettingRange& r, double value) {
-  char text[64];
-  if (r.kind == Kind::REAL || r.kind == Kind::POSITIVE) {
-    std::snprintf(text, sizeof text, "%.17g", value);
+// Stores the value through the settings' own check of assignments.
+void applyChecked(Settings& settings, const SettingRule& rule, double value) {
+  char text[96];
+  if (rule.kind == SettingKind::REAL) {
+    std::snprintf(text, sizeof text, "%s=%.17g", rule.name, value);
   } else {
-    std::snprintf(text, sizeof text, "%d", int(value));
+    std::snprintf(text, sizeof text, "%s=%d", rule.name, int(value));
   }
   std::string error;
-  if (!tools::applySetting(settings, r.name, text, error)) {
-    std::fprintf(stderr, "the fuzz ranges and the tool's disagree: %s\n", error.c_str());
+  if (!parseSettingAssignment(settings, text, error)) {
+    std::fprintf(stderr, "the fuzz mapping and the settings table disagree: %s\n",
+                 error.c_str());
     std::abort();
   }
 }
 
 }  // namespace
 
-int pipelineSettingIndex(const char* name) {
-  for (int i = 0; i < SETTING_COUNT; ++i) {
-    if (std::strcmp(SETTING_RANGES[i].name, name) == 0) return i;
+double pipelineSettingValue(const SettingRule& rule, std::uint32_t raw) {
+  const SettingBounds& r = rule.range;
+  switch (rule.kind) {
+    case SettingKind::ODD_INTEGER: return r.low + 2.0 * (raw % choices(rule));
+    case SettingKind::POWER_OF_TWO: return r.low * double(1u << (raw % choices(rule)));
+    case SettingKind::REAL: {
+      // A closed end is reached by raw 0 or 2^32 - 1, an open one only approached.
+      const double span = TWO_TO_32 - 1 + (r.lowOpen ? 1 : 0) + (r.highOpen ? 1 : 0);
+      const double fraction = (raw + (r.lowOpen ? 1.0 : 0.0)) / span;
+      return std::clamp(r.low + fraction * (r.high - r.low), r.low, r.high);
+    }
+    default: return r.low + raw % choices(rule);
   }
-  return -1;
+}
+
+int pipelineSettingIndex(const char* name) {
+  const SettingRule* rule = findSetting(name);
+  return rule == nullptr ? -1 : int(rule - SETTING_TABLE);
 }
 
 bool decodePipelineInput(const std::uint8_t* data, std::size_t size, PipelineInput& input) {
@@ -124,16 +87,17 @@ bool decodePipelineInput(const std::uint8_t* data, std::size_t size, PipelineInp
   const auto kind = PictureKind(in.u8() % 4);
   const std::uint8_t paletteBits = std::uint8_t(1 + in.u8() % 8);
   const std::uint8_t flags = in.u8();
-  input.intermediateResults = in.u16() & 0x7FF;
+  input.intermediateResults = in.u16() & SHOW_ALL;
 
   const std::uint32_t mask = in.u32();
   Settings settings;
-  for (int i = 0; i < SETTING_COUNT; ++i) {
+  for (std::size_t i = 0; i < SETTING_COUNT; ++i) {
+    const SettingRule& rule = SETTING_TABLE[i];
     const std::uint32_t raw = in.u32();
-    if (mask >> i & 1)
-      applyChecked(settings, SETTING_RANGES[i], settingValue(SETTING_RANGES[i], raw));
+    if (mask >> i & 1) applyChecked(settings, rule, pipelineSettingValue(rule, raw));
   }
-  if (!(settings.lowLevel < settings.highLevel)) {
+  std::string error;
+  if (!settingsAreOrdered(settings, error)) {
     settings.lowLevel = Settings{}.lowLevel;
     settings.highLevel = Settings{}.highLevel;
   }
@@ -175,7 +139,7 @@ std::vector<std::uint8_t> encodePipelineInput(const PipelineSeed& seed) {
   std::uint32_t raw[SETTING_COUNT] = {};
   for (const auto& [index, value] : seed.settings) {
     mask |= 1u << index;
-    raw[index] = rawValue(SETTING_RANGES[index], value);
+    raw[index] = rawValue(SETTING_TABLE[index], value);
   }
   u32(mask);
   for (std::uint32_t value : raw) u32(value);

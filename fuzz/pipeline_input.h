@@ -1,5 +1,6 @@
 // The pipeline fuzz target's input: a picture of up to 64 x 64 pixels of any depth the tool
-// holds, settings within the option dialogs' ranges, intermediate-result bits and box distances.
+// holds, every setting of the settings table within its range (refinedDetection too, so that
+// both detection chains run), intermediate-result bits and box distances.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "core/image.h"
 #include "core/settings.h"
+#include "core/settings_table.h"
 
 namespace vorn::fuzz {
 
@@ -24,7 +26,7 @@ struct PipelineSeed {
   std::uint8_t paletteBits = 8;  // PALETTE: 1..8
   bool paletteHasAlpha = false;
   std::uint32_t intermediateResults = 0;
-  // Settings given by their index in the range table (below), the others at their defaults.
+  // Settings given by their index in SETTING_TABLE, the others at their defaults.
   std::vector<std::pair<int, double>> settings;
   bool setDistances = false;
   std::array<float, 5> distances{};
@@ -40,15 +42,25 @@ struct PipelineInput {
   std::array<float, 5> distances{};
 };
 
-// Decodes the bytes; false when they hold no picture. Every setting is mapped into its range
-// (lowLevel below highLevel, else both at their defaults) and accepted by the command-line
-// tool's own check of the ranges; a value it refused would end the process.
+// The layout: width - 1, height - 1, picture kind, palette bits - 1 and flags (bit 0: palette
+// with alpha, bit 1: distances given) as bytes; the intermediate-result bits (16); a mask of the
+// settings given (32); one raw value (32) for each setting of SETTING_TABLE, in its order; the
+// five distances in sixteenths (16 each); then the palette and the pixels.
+constexpr std::size_t PIPELINE_HEADER_SIZE = 5 + 2 + 4 + 4 * SETTING_COUNT + 5 * 2;
+
+// Decodes the bytes; false when they hold no picture. Every setting the mask gives is mapped
+// from its raw value into its range (lowLevel below highLevel, else both at their defaults) and
+// set through parseSettingAssignment; a value it refused would end the process.
 bool decodePipelineInput(const std::uint8_t* data, std::size_t size, PipelineInput& input);
 
 // The bytes that decode to the seed (settings as near their values as the mapping allows).
 std::vector<std::uint8_t> encodePipelineInput(const PipelineSeed& seed);
 
-// Index of a setting in the range table, by its name; -1 when there is none.
+// Index of a setting in SETTING_TABLE, by its name; -1 when there is none.
 int pipelineSettingIndex(const char* name);
+
+// The value a raw 32-bit number maps to for a setting: spread over the range, its ends
+// included where they are closed; whole kinds cycle through their values.
+double pipelineSettingValue(const SettingRule& rule, std::uint32_t raw);
 
 }  // namespace vorn::fuzz

@@ -74,7 +74,7 @@ class ImageDetection {
   bool run() {
     prepareDrawingPicture();
     if (showsIntermediate(SHOW_ORIGINAL)) {
-      const Image& original = settings_.computingSpeed > 0 ? drawing_ : image_;
+      const Image& original = halvings(settings_.computingSpeed) > 0 ? drawing_ : image_;
       showImage(original, caption("Image %d : Original%s", zoom()).c_str());
     }
     return prepareGray() && detectEdges() && threshold() && findLines() &&
@@ -85,7 +85,7 @@ class ImageDetection {
   std::string caption(const char* format, const char* suffix) const {
     return formatCaption(format, number_, suffix);
   }
-  const char* zoom() const { return zoomSuffix(settings_.computingSpeed); }
+  const char* zoom() const { return zoomSuffix(halvings(settings_.computingSpeed)); }
   std::size_t pixelCount() const { return std::size_t(width_) * height_; }
 
   // The picture the lines and points are drawn on: the reduced colour copy when the speed
@@ -94,9 +94,10 @@ class ImageDetection {
   void prepareDrawingPicture() {
     const bool drawn = showsIntermediate(SHOW_MAIN_LINES) ||
                        showsIntermediate(SHOW_VANISHING_POINTS);
-    const bool reducedOriginal = settings_.computingSpeed > 0 && showsIntermediate(SHOW_ORIGINAL);
+    const bool reducedOriginal =
+        halvings(settings_.computingSpeed) > 0 && showsIntermediate(SHOW_ORIGINAL);
     if (drawn || reducedOriginal) {
-      drawing_ = reducedColourCopy(image_, settings_.computingSpeed);
+      drawing_ = reducedColourCopy(image_, halvings(settings_.computingSpeed));
     }
   }
 
@@ -114,7 +115,7 @@ class ImageDetection {
       return setStatus(STATUS_INVALID_ARGUMENT), false;
     }
     progress_.step();
-    for (std::int32_t i = 0; i < settings_.computingSpeed; ++i) {
+    for (std::int32_t i = 0; i < halvings(settings_.computingSpeed); ++i) {
       std::unique_ptr<std::uint8_t[]> halved;
       if (!halveGray(halved, width_, height_, gray_.get(), width_, height_)) return false;
       gray_ = std::move(halved);
@@ -132,7 +133,7 @@ class ImageDetection {
 
   bool detectEdges() {
     switch (settings_.edgeFilter) {
-      case 0:
+      case EdgeFilter::DERICHE_LAPLACIAN:
         edgeMap_.reset(new std::uint8_t[pixelCount()]);
         if (!dericheLaplacian(edgeMap_.get(), floats_.get(), width_, height_,
                               settings_.dericheAlpha)) {
@@ -140,12 +141,12 @@ class ImageDetection {
         }
         showEdgeMap("Image %d : Edges map after a Deriche laplacian filter");
         break;
-      case 1:
+      case EdgeFilter::SIMPLE_LAPLACIAN:
         edgeMap_.reset(new std::uint8_t[pixelCount()]);
         if (!simpleLaplacian(edgeMap_.get(), gray_.get(), width_, height_)) return false;
         showEdgeMap("Image %d : Edges map after a simple laplacian filter");
         break;
-      case 2:
+      case EdgeFilter::FREI_CHEN:
         gradientX_.reset(new float[pixelCount()]);
         gradientY_.reset(new float[pixelCount()]);
         if (!freiChenGradients(gradientX_.get(), gradientY_.get(), gray_.get(), width_,
@@ -174,10 +175,10 @@ class ImageDetection {
 
   bool threshold() {
     points_.reset(new EdgePoint[pixelCount()]);
-    const bool simple = settings_.thresholdMode == 1;
+    const bool simple = settings_.thresholdMode == ThresholdMode::SIMPLE;
     const float low = settings_.lowLevel, high = settings_.highLevel;
     bool done;
-    if (settings_.edgeFilter == 2) {
+    if (settings_.edgeFilter == EdgeFilter::FREI_CHEN) {
       done = simple ? thresholdGradientsSimple(thresholded_, points_.get(), pointCount_,
                                                gradientX_.get(), gradientY_.get(), width_,
                                                height_, high)
@@ -205,7 +206,7 @@ class ImageDetection {
     progress_.step();
     if (showsIntermediate(SHOW_THRESHOLDED_EDGES)) {
       const char* format = simple ? "Image %d : Edges map after simple thresholding"
-                           : settings_.checkNeighbours && settings_.edgeFilter != 2
+                           : settings_.checkNeighbours && settings_.edgeFilter != EdgeFilter::FREI_CHEN
                                ? "Image %d : Edges map after hysteresis thresholding and "
                                  "checking of all neighbors"
                                : "Image %d : Edges map after hysteresis thresholding";
@@ -434,7 +435,7 @@ bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report)
   if (peekStatus() != STATUS_OK) return false;
   ImageList& images = imageList();
   const std::uint32_t count = std::uint32_t(images.count());
-  const std::int32_t speed = computingSpeed();
+  const std::int32_t speed = halvings(computingSpeed());
   std::uint32_t total = 0;
   if (flags & PROCESS_DETECT) total += count * std::uint32_t(speed + 10);
   if (flags & PROCESS_EDIT_POLYGONS) total += count;

@@ -12,7 +12,6 @@
 #include "core/image_list.h"
 #include "scene/box.h"
 #include "testing/image_fixtures.h"
-#include "testing/processing_context.h"
 #include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
 
@@ -26,8 +25,8 @@ using testing::SyntheticRoom;
 // These cases follow the original chain: the refined detection is off.
 class ProcessScene : public ::testing::Test {
  protected:
-  void SetUp() override { testing::resetProcessingContext(false); }
-  void TearDown() override { testing::resetProcessingContext(); }
+  void SetUp() override { resetProcessingContext(), setRefinedDetection(false); }
+  void TearDown() override { resetProcessingContext(); }
 
   // Adds a photograph to the image list through a file, as the application does.
   void addImage(const Image& image, const std::string& name = "photo.png") {
@@ -90,7 +89,7 @@ TEST_F(ProcessScene, ProgressCountsEveryStageOfEveryImage) {
   installBoxBuildingEditor();
   std::vector<float> reports;
   setProgressCallback([&](float percent) { reports.push_back(percent); });
-  setComputingSpeed(1);
+  setComputingSpeed(ComputingSpeed::FAST);
 
   TipScene scene;
   ASSERT_TRUE(processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES))
@@ -121,7 +120,7 @@ TEST_F(ProcessScene, RecoversTheCamerasOfSyntheticRooms) {
     SyntheticRoom room;
     testing::paintTiles(room);
     addImage(testing::renderRoom(room, camera));
-    setComputingSpeed(0);
+    setComputingSpeed(ComputingSpeed::NORMAL);
     int finiteSeen = -1;
     setEditPolygonsCallback([&](TipScene& scene, Image&, int finite, int) {
       finiteSeen = finite;
@@ -232,7 +231,7 @@ TEST_F(ProcessScene, TooFewLinesIsReported) {
   // the theta circle, and a high threshold keeps only the strongest cells.
   addImage(testing::makeRgbImage(
       200, 160, [](auto x, auto y) { return x > 60 && x < 120 && y > 50 && y < 90 ? 0xFFFFFFu : 0u; }));
-  setComputingSpeed(0);
+  setComputingSpeed(ComputingSpeed::NORMAL);
   setPolarHoughThreshold(0.99f);
   TipScene scene;
   EXPECT_FALSE(processScene(scene, PROCESS_DETECT));
@@ -246,7 +245,7 @@ struct ShownPicture {
 
 std::vector<ShownPicture> runShowingEverything(TipScene& scene) {
   std::vector<ShownPicture> shown;
-  setIntermediateResults(0x7FF);
+  setIntermediateResults(SHOW_ALL);
   setShowImageCallback([&](const Image& image, const char* caption) {
     shown.push_back({caption, image.width, image.height, image.bitsPerPixel});
     return true;
@@ -259,7 +258,7 @@ std::vector<ShownPicture> runShowingEverything(TipScene& scene) {
 TEST_F(ProcessScene, IntermediatePicturesAndTheirCaptions) {
   addImage(roomPhotograph(turnedCamera(640, 480)));
   installBoxBuildingEditor();
-  setComputingSpeed(0);
+  setComputingSpeed(ComputingSpeed::NORMAL);
   TipScene scene;
   const std::vector<ShownPicture> shown = runShowingEverything(scene);
   ASSERT_GE(shown.size(), 9u);
@@ -305,7 +304,7 @@ TEST_F(ProcessScene, IntermediatePicturesAndTheirCaptions) {
 TEST_F(ProcessScene, VeryFastShowsTheReducedPhotographWithItsZoom) {
   addImage(roomPhotograph(turnedCamera(640, 480)));
   installBoxBuildingEditor();
-  setComputingSpeed(2);
+  setComputingSpeed(ComputingSpeed::VERY_FAST);
   TipScene scene;
   const std::vector<ShownPicture> shown = runShowingEverything(scene);
   ASSERT_GE(shown.size(), 9u);
@@ -341,7 +340,7 @@ TEST_F(ProcessScene, AZeroHighPassMaximumShowsABlackPictureBeforeTheRunStops) {
 
 TEST_F(ProcessScene, FreiChenGradientsAreShownAsTwoPictures) {
   addImage(roomPhotograph(turnedCamera(160, 120)));
-  setEdgeFilter(2);
+  setEdgeFilter(EdgeFilter::FREI_CHEN);
   setIntermediateResults(SHOW_GRADIENTS);
   std::vector<std::string> captions;
   setShowImageCallback([&](const Image&, const char* caption) {

@@ -23,7 +23,6 @@
 #include "scene/calibration.h"
 #include "testing/image_fixtures.h"
 #include "testing/photos.h"
-#include "testing/processing_context.h"
 #include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
 
@@ -60,8 +59,8 @@ void drawClutter(Image& image, int count, std::uint32_t seed) {
 
 class RefinedDetection : public ::testing::Test {
  protected:
-  void SetUp() override { testing::resetProcessingContext(); }
-  void TearDown() override { testing::resetProcessingContext(); }
+  void SetUp() override { resetProcessingContext(); }
+  void TearDown() override { resetProcessingContext(); }
 
   void addImage(const Image& image) {
     const std::string path = dir_.file("photograph.png");
@@ -98,7 +97,7 @@ TEST_F(RefinedDetection, RecoversTheCameraOfClutteredRooms) {
     drawClutter(photo, 25, 7);
     imageList().clear();
     addImage(photo);
-    setComputingSpeed(0);
+    setComputingSpeed(ComputingSpeed::NORMAL);
     TipScene scene;
     ASSERT_TRUE(processScene(scene, PROCESS_DETECT)) << statusMessage(takeStatus());
     const double rotationError = testing::rotationErrorDegrees(scene.rotation, camera);
@@ -121,7 +120,7 @@ TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
   const auto run = [](bool refined, std::int32_t speed) {
     Run out;
     setRefinedDetection(refined);
-    setComputingSpeed(speed);
+    setComputingSpeed(ComputingSpeed(speed));
     setIntermediateResults(0x3FF);
     setProgressCallback([&out](float percent) { out.progress.push_back(percent); });
     setShowImageCallback([&out](const Image&, const char* caption) {
@@ -166,8 +165,8 @@ TEST_F(RefinedDetection, WorksAfterEveryEdgeFilterAndThresholding) {
                         {2, 0, false}, {2, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.filter) + "/" + std::to_string(c.mode));
-    setEdgeFilter(c.filter);
-    setThresholdMode(c.mode);
+    setEdgeFilter(EdgeFilter(c.filter));
+    setThresholdMode(ThresholdMode(c.mode));
     setCheckNeighbours(c.neighbours);
     setHighLevel(c.filter == 2 ? 40.0f : 20.0f);
     TipScene scene;
@@ -201,7 +200,7 @@ TEST_F(RefinedDetection, OddPicturesEndWithAResultOrAStatus) {
     for (const std::int32_t speed : {0, 2}) {
       imageList().clear();
       addImage(picture);
-      setComputingSpeed(speed);
+      setComputingSpeed(ComputingSpeed(speed));
       TipScene scene;
       if (processScene(scene, PROCESS_DETECT)) {
         EXPECT_TRUE(std::isfinite(scene.focalLength));
@@ -290,9 +289,9 @@ TEST_F(RefinedDetection, SwitchedOffTheRunIsTheOriginalChainBitForBit) {
                         {"photograph, Fast", &photograph, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::resetProcessingContext(false);
+    resetProcessingContext(), setRefinedDetection(false);
     addImage(*c.image);
-    setComputingSpeed(c.speed);
+    setComputingSpeed(ComputingSpeed(c.speed));
     ReferenceResult expected;
     const bool expectedDone = originalChain(*imageList().entry(0), c.speed, expected);
     const StatusCode expectedStatus = takeStatus();

@@ -11,7 +11,6 @@
 #include "pipeline/process_scene.h"
 #include "testing/photo_truth.h"
 #include "testing/photos.h"
-#include "testing/processing_context.h"
 
 namespace vorn {
 namespace {
@@ -40,8 +39,8 @@ PhotoResult detectPhoto(const testing::PhotoTruth& truth) {
 
 class RefinedPhotos : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { testing::resetProcessingContext(); }
-  void TearDown() override { testing::resetProcessingContext(); }
+  void SetUp() override { resetProcessingContext(); }
+  void TearDown() override { resetProcessingContext(); }
 };
 
 // At Normal the horizon is within 5 % of the height on at least five of the six photographs and
@@ -51,7 +50,7 @@ TEST_P(RefinedPhotos, HorizonAndVerticalAgainstTheGroundTruth) {
   const std::vector<testing::PhotoTruth> truths = testing::readPhotoTruths();
   ASSERT_EQ(truths.size(), 6u);
   const int speed = GetParam();
-  setComputingSpeed(speed);
+  setComputingSpeed(ComputingSpeed(speed));
   int goodHorizons = 0, goodVerticals = 0;
   std::vector<double> horizons;
   for (const testing::PhotoTruth& truth : truths) {

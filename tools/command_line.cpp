@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/settings_table.h"
+
 namespace vorn::tools {
 
 namespace {
@@ -24,69 +26,6 @@ bool parseNumber(const std::string& text, double& value) {
   in.imbue(std::locale::classic());
   in >> value;
   return !in.fail() && in.peek() == std::char_traits<char>::eof() && std::isfinite(value);
-}
-
-struct SettingRule {
-  const char* name;
-  double low, high;  // inclusive range
-  bool integer;
-  std::function<void(Settings&, double)> store;
-  std::function<bool(double)> extraCheck;  // may be empty
-  const char* rangeText;
-};
-
-const std::vector<SettingRule>& settingRules() {
-  static const std::vector<SettingRule> rules = {
-      {"edgeFilter", 0, 2, true, [](Settings& s, double v) { s.edgeFilter = std::uint8_t(v); },
-       {}, "0, 1 or 2"},
-      {"thresholdMode", 0, 1, true,
-       [](Settings& s, double v) { s.thresholdMode = std::uint8_t(v); }, {}, "0 or 1"},
-      {"checkNeighbours", 0, 1, true,
-       [](Settings& s, double v) { s.checkNeighbours = v != 0; }, {}, "0 or 1"},
-      {"dericheAlpha", 0, 999999, false,
-       [](Settings& s, double v) { s.dericheAlpha = float(v); }, {}, "a number >= 0"},
-      {"lowLevel", 0, 360.624, false, [](Settings& s, double v) { s.lowLevel = float(v); },
-       [](double v) { return v > 0; }, "above 0 and below highLevel"},
-      {"highLevel", 0, 360.624, false, [](Settings& s, double v) { s.highLevel = float(v); },
-       [](double v) { return v > 0; }, "above 0 and above lowLevel, at most 360.624"},
-      {"angleResolution", 0, 9999, true,
-       [](Settings& s, double v) { s.angleResolution = std::int32_t(v); }, {},
-       "0 (the image width) to 9999"},
-      {"polarHoughThreshold", 0.01, 0.99, false,
-       [](Settings& s, double v) { s.polarHoughThreshold = float(v); }, {}, "0.01 to 0.99"},
-      {"azimuthCells", 4, 9999, true,
-       [](Settings& s, double v) { s.azimuthCells = std::int32_t(v); }, {}, "4 to 9999"},
-      {"elevationCells", 4, 9999, true,
-       [](Settings& s, double v) { s.elevationCells = std::int32_t(v); }, {}, "4 to 9999"},
-      {"useLineContributions", 0, 1, true,
-       [](Settings& s, double v) { s.useLineContributions = v != 0; }, {}, "0 or 1"},
-      {"filterWindowSize", 3, 15, true,
-       [](Settings& s, double v) { s.filterWindowSize = std::int32_t(v); },
-       [](double v) { return std::fmod(v, 2.0) == 1.0; }, "odd, 3 to 15"},
-      {"maxDistanceFromFiniteVp", 0.005, 0.995, false,
-       [](Settings& s, double v) { s.maxDistanceFromFiniteVp = float(v); }, {},
-       "0.005 to 0.995"},
-      {"infiniteVpAngle", 1.45, 1.57, false,
-       [](Settings& s, double v) { s.infiniteVpAngle = float(v); }, {}, "1.45 to 1.57"},
-      {"maxAngleFromInfiniteVp", 1, 89, true,
-       [](Settings& s, double v) { s.maxAngleFromInfiniteVp = std::int32_t(v); }, {},
-       "1 to 89"},
-      {"computingSpeed", 0, 2, true,
-       [](Settings& s, double v) { s.computingSpeed = std::int32_t(v); }, {},
-       "0 (Normal), 1 (Fast) or 2 (Very Fast)"},
-      {"fieldOfView", 1, 179, false, [](Settings& s, double v) { s.fieldOfView = float(v); },
-       {}, "1 to 179"},
-      {"maxTextureSize", 64, 4096, true,
-       [](Settings& s, double v) { s.maxTextureSize = std::int32_t(v); },
-       [](double v) {
-         const auto n = std::uint32_t(v);
-         return (n & (n - 1)) == 0;
-       },
-       "a power of two from 64 to 4096"},
-      {"refinedDetection", 0, 1, true,
-       [](Settings& s, double v) { s.refinedDetection = v != 0; }, {}, "0 or 1"},
-  };
-  return rules;
 }
 
 struct ShowName {
@@ -120,7 +59,7 @@ std::vector<std::string> splitCommas(const std::string& text) {
 bool parseShow(const std::string& text, std::uint32_t& bits, std::string& error) {
   for (const std::string& name : splitCommas(text)) {
     if (name == "all") {
-      bits |= 0x7FF;
+      bits |= SHOW_ALL;
       continue;
     }
     bool known = false;
@@ -158,33 +97,12 @@ bool parseDistances(const std::string& text, std::array<float, 5>& distances,
   return true;
 }
 
-// Each setting with its range, one a line.
-std::string settingsHelp() {
-  std::string text;
-  for (const SettingRule& rule : settingRules()) {
-    text += "  " + std::string(rule.name) + ": " + rule.rangeText + "\n";
-  }
-  return text;
-}
-
 }  // namespace
 
 bool applySetting(Settings& settings, const std::string& name, const std::string& value,
                   std::string& error) {
-  for (const SettingRule& rule : settingRules()) {
-    if (name != rule.name) continue;
-    double number;
-    const bool valid = parseNumber(value, number) && number >= rule.low && number <= rule.high &&
-                       (!rule.integer || number == std::floor(number)) &&
-                       (!rule.extraCheck || rule.extraCheck(number));
-    if (!valid) {
-      error = "--set " + name + "=" + value + ": the value must be " + rule.rangeText;
-      return false;
-    }
-    rule.store(settings, number);
-    return true;
-  }
-  error = "--set: unknown setting '" + name + "'";
+  if (parseSettingAssignment(settings, name + "=" + value, error)) return true;
+  error = "--set " + error;
   return false;
 }
 
@@ -266,11 +184,7 @@ bool asksForBatch(const std::vector<std::string>& arguments) {
 }
 
 bool checkCommandLine(CommandLine& c, std::string& error) {
-  const Settings& s = c.settings;
-  if (!(s.lowLevel < s.highLevel)) {
-    error = "lowLevel must be below highLevel";
-    return false;
-  }
+  if (!settingsAreOrdered(c.settings, error)) return false;
   if (c.images.empty()) {
     error = "no image given";
     return false;
@@ -400,7 +314,7 @@ std::string usageText() {
     text += wrapped(names, option->get_description());
   }
   text += "\nSettings for --set, with their ranges and defaults:\n";
-  text += settingsHelp();
+  text += settingsHelpText();
   text += "\nPictures for --show (saved as <image name>-<image number>-<picture>.png):\n ";
   for (const ShowName& name : SHOW_NAMES) text += std::string(" ") + name.name;
   text += " all\n";

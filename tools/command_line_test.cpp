@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings_table.h"
+
 namespace vorn::tools {
 namespace {
 
@@ -21,7 +23,7 @@ TEST(CommandLine, ImagesOutputAndOptions) {
   EXPECT_EQ(line.output, "out.vorn");
   EXPECT_EQ(line.gltf, "out.glb");
   EXPECT_TRUE(line.json);
-  EXPECT_EQ(line.settings.computingSpeed, 0);
+  EXPECT_EQ(line.settings.computingSpeed, ComputingSpeed::NORMAL);
   EXPECT_EQ(line.settings.highLevel, 20.0f);
   ASSERT_TRUE(line.distances.has_value());
   EXPECT_EQ((*line.distances)[2], 11.5f);
@@ -29,7 +31,7 @@ TEST(CommandLine, ImagesOutputAndOptions) {
   EXPECT_EQ(line.intermediateDir, "pics");
 
   ASSERT_TRUE(parse({"x.jpg", "--show", "all", "--intermediate", "d"}, line, error));
-  EXPECT_EQ(line.show, 0x7FFu);
+  EXPECT_EQ(line.show, SHOW_ALL);
   ASSERT_TRUE(parse({"--help"}, line, error));
   EXPECT_TRUE(line.help);
 }
@@ -65,6 +67,46 @@ TEST(CommandLine, SettingsKeepTheRangesOfTheDialogs) {
         << c.assignment << ": " << error;
     if (!c.accepted) {
       EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+// Each setting of the settings table is taken at the ends of its range and refused beyond them
+// or off its kind, and the help lists it with its range and default.
+TEST(CommandLine, SettingsFollowTheSettingsTable) {
+  const std::string help = usageText();
+  for (const SettingRule& rule : SETTING_TABLE) {
+    SCOPED_TRACE(rule.name);
+    const SettingBounds& range = rule.range;
+    const bool whole = rule.kind != SettingKind::REAL;
+    const auto text = [&](double value) { return formatSettingValue(rule, value); };
+    EXPECT_NE(help.find("  " + std::string(rule.name) + ": " + rule.rangeText + " (default " +
+                        text(settingValue(Settings{}, rule)) + ")\n"),
+              std::string::npos);
+
+    std::vector<double> taken, refused;
+    const double step = whole ? 1.0 : (range.high - range.low) / 1000.0;
+    (range.lowOpen ? refused : taken).push_back(range.low);
+    (range.highOpen ? refused : taken).push_back(range.high);
+    refused.push_back(range.low - step);
+    refused.push_back(range.high + step);
+    if (whole) refused.push_back(range.low + 0.5);
+    if (rule.kind == SettingKind::ODD_INTEGER || rule.kind == SettingKind::POWER_OF_TWO) {
+      refused.push_back(range.low + 1);
+    }
+    for (const double value : taken) {
+      Settings settings;
+      std::string error;
+      EXPECT_TRUE(applySetting(settings, rule.name, text(value), error)) << error;
+      Settings expected;
+      setSettingValue(expected, rule, value);
+      EXPECT_TRUE(settings == expected) << value;
+    }
+    for (const double value : refused) {
+      Settings settings;
+      std::string error;
+      EXPECT_FALSE(applySetting(settings, rule.name, text(value), error)) << value;
+      EXPECT_NE(error.find(rule.rangeText), std::string::npos) << error;
     }
   }
 }
@@ -119,7 +161,7 @@ TEST(CommandLine, ConventionsOfCommandLines) {
                     error))
       << error;
   EXPECT_EQ(line.output, "out.vorn");
-  EXPECT_EQ(line.settings.computingSpeed, 2);
+  EXPECT_EQ(line.settings.computingSpeed, ComputingSpeed::VERY_FAST);
   EXPECT_EQ(line.images, (std::vector<std::string>{"-odd.jpg"}));
   // --set takes one value: the image after it stays an image.
   ASSERT_TRUE(parse({"--set", "lowLevel=4", "a.jpg", "--set", "highLevel=30", "b.jpg"}, line,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/settings_table.h"
 #include "tools/command_line.h"
 
 namespace vorn::tools {
@@ -81,26 +82,18 @@ int texturedPolygons(const TipScene& scene) {
   return count;
 }
 
-json settingsReport(const Settings& s) {
-  return {{"edgeFilter", s.edgeFilter},
-          {"thresholdMode", s.thresholdMode},
-          {"checkNeighbours", s.checkNeighbours},
-          {"dericheAlpha", decimal(s.dericheAlpha)},
-          {"lowLevel", decimal(s.lowLevel)},
-          {"highLevel", decimal(s.highLevel)},
-          {"angleResolution", s.angleResolution},
-          {"polarHoughThreshold", decimal(s.polarHoughThreshold)},
-          {"azimuthCells", s.azimuthCells},
-          {"elevationCells", s.elevationCells},
-          {"useLineContributions", s.useLineContributions},
-          {"filterWindowSize", s.filterWindowSize},
-          {"maxDistanceFromFiniteVp", decimal(s.maxDistanceFromFiniteVp)},
-          {"infiniteVpAngle", decimal(s.infiniteVpAngle)},
-          {"maxAngleFromInfiniteVp", s.maxAngleFromInfiniteVp},
-          {"computingSpeed", s.computingSpeed},
-          {"fieldOfView", decimal(s.fieldOfView)},
-          {"maxTextureSize", s.maxTextureSize},
-          {"refinedDetection", s.refinedDetection}};
+// Every setting by its name: booleans as such, whole numbers as integers, reals as their float.
+json settingsReport(const Settings& settings) {
+  json report = json::object();
+  for (const SettingRule& rule : SETTING_TABLE) {
+    const double value = settingValue(settings, rule);
+    switch (rule.kind) {
+      case SettingKind::BOOLEAN: report[rule.name] = value != 0; break;
+      case SettingKind::REAL: report[rule.name] = decimal(float(value)); break;
+      default: report[rule.name] = std::int64_t(value); break;
+    }
+  }
+  return report;
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ struct LibraryRestore {
 
 SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* progress) {
   takeStatus();
-  initializeLibrary();
   LibraryRestore restore;
   for (const std::string& path : job.images) {
     if (!imageList().add(path.c_str())) return failure(takeStatus(), path);

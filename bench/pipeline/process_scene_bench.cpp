@@ -113,7 +113,7 @@ void runPipeline(benchmark::State& state, std::uint32_t width, std::uint32_t fla
   const int speed = int(state.range(0));
   const bool whole = (flags & vorn::PROCESS_TEXTURES) != 0;
   loadPhotograph(width, whole);
-  vorn::setComputingSpeed(speed);
+  vorn::setComputingSpeed(vorn::ComputingSpeed(speed));
   // The editor's OK with the room's own distances.
   vorn::setEditPolygonsCallback([](vorn::TipScene& scene, vorn::Image&, int, int) {
     vorn::buildBox(scene);

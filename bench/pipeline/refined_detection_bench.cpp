@@ -46,7 +46,7 @@ std::vector<std::string> photoPaths() {
 void runDriver(benchmark::State& state, bool refined) {
   const std::int32_t speed = std::int32_t(state.range(0));
   vorn::Settings settings;
-  settings.computingSpeed = speed;
+  settings.computingSpeed = vorn::ComputingSpeed(speed);
   settings.refinedDetection = refined;
   vorn::setSettings(settings);
   const std::vector<std::string> paths = photoPaths();
