@@ -7,6 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <utility>
 
@@ -22,6 +26,8 @@ namespace vorn {
 namespace {
 
 constexpr int INITIAL_SAVE_FILTER = 3;
+// Room the window manager's caption and borders take beside the client area and menu bar.
+constexpr QSize WINDOW_FRAME_ALLOWANCE(16, 48);
 
 std::vector<ImageViewer*> viewers;
 QString sharedSaveName;
@@ -80,13 +86,26 @@ ImageViewer::ImageViewer(const Image& image, QImage displayCopy, const QString& 
   connect(escape, &QAction::triggered, this, &QWidget::close);
 
   area_ = new ImageArea(display_, this);
-  setCentralWidget(area_);
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidget(area_);
+  setCentralWidget(scroller);
   // The window is the client area plus the menu bar; the menu bar folds its items behind an
-  // extension button rather than widen a window narrower than itself.
-  const int width = display_.width();
-  int menuHeight = menuBar()->heightForWidth(width);
+  // extension button rather than widen a window narrower than itself. An image larger than the
+  // screen is shown in a client area that fits it, with scroll bars.
+  int menuHeight = menuBar()->heightForWidth(display_.width());
   if (menuHeight <= 0) menuHeight = menuBar()->sizeHint().height();
-  setFixedSize(width, menuHeight + display_.height());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen != nullptr ? screen->availableGeometry().size() -
+                                             WINDOW_FRAME_ALLOWANCE - QSize(0, menuHeight)
+                                       : display_.size();
+  const QSize client =
+      viewerClientSize(display_.size(), room, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  if (client.width() < display_.width()) {
+    menuHeight = menuBar()->heightForWidth(client.width());
+    if (menuHeight <= 0) menuHeight = menuBar()->sizeHint().height();
+  }
+  setFixedSize(client.width(), menuHeight + client.height());
   viewers.push_back(this);
 }
 
@@ -113,7 +132,17 @@ void ImageViewer::saveImage() {
     name += extension;
   }
   sharedSaveName = name;
-  if (!image_.saveImage(localPath(name).c_str())) showStatusError(this);
+  if (!image_.saveImage(localPath(name).c_str())) showStatusError(this, name);
+}
+
+QSize viewerClientSize(QSize image, QSize room, int scrollBarExtent) {
+  bool across = image.width() > room.width(), down = image.height() > room.height();
+  // A scroll bar takes room from the other direction, which may then need one too.
+  if (across && !down) down = image.height() + scrollBarExtent > room.height();
+  if (down && !across) across = image.width() + scrollBarExtent > room.width();
+  const int width = image.width() + (down ? scrollBarExtent : 0);
+  const int height = image.height() + (across ? scrollBarExtent : 0);
+  return {std::max(1, std::min(width, room.width())), std::max(1, std::min(height, room.height()))};
 }
 
 bool openImageViewer(const Image& image, const char* caption) {

@@ -19,7 +19,8 @@ class ImageViewer : public QMainWindow {
 
   const Image& image() const { return image_; }
   const QImage& displayCopy() const { return display_; }
-  // The client area under the menu bar: exactly the image's size.
+  // The image drawn one to one, exactly the image's size; the client area under the menu bar
+  // shows all of it, or scrolls it when the image is larger than the screen.
   QWidget* imageArea() const { return area_; }
 
   // Save image (40020): the save chooser, then the image copy written under the chosen name.
@@ -30,6 +31,10 @@ class ImageViewer : public QMainWindow {
   QImage display_;
   QWidget* area_ = nullptr;
 };
+
+// The client area of a viewer of an image given the room the screen leaves for it: the image's
+// size when it fits, else the room, with the scroll bars (scrollBarExtent thick) it then needs.
+QSize viewerClientSize(QSize image, QSize room, int scrollBarExtent);
 
 // Opens and shows a viewer of a copy of the image (the caller may destroy its image at once).
 // False with status 6 when the image's pixel layout cannot be shown; no viewer is left then.
