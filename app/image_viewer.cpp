@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/about_box.h"
+#include "app/dialog_parts.h"
 #include "app/dialogs.h"
 #include "app/display_copy.h"
 #include "app/file_filters.h"
@@ -26,8 +27,6 @@ namespace vorn {
 namespace {
 
 constexpr int INITIAL_SAVE_FILTER = 3;
-// Room the window manager's caption and borders take beside the client area and menu bar.
-constexpr QSize WINDOW_FRAME_ALLOWANCE(16, 48);
 
 std::vector<ImageViewer*> viewers;
 QString sharedSaveName;
@@ -100,7 +99,7 @@ ImageViewer::ImageViewer(const Image& image, QImage displayCopy, const QString& 
                                              WINDOW_FRAME_ALLOWANCE - QSize(0, menuHeight)
                                        : display_.size();
   const QSize client =
-      viewerClientSize(display_.size(), room, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+      fitScrolled(display_.size(), room, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   if (client.width() < display_.width()) {
     menuHeight = menuBar()->heightForWidth(client.width());
     if (menuHeight <= 0) menuHeight = menuBar()->sizeHint().height();
@@ -133,16 +132,6 @@ void ImageViewer::saveImage() {
   }
   sharedSaveName = name;
   if (!image_.saveImage(localPath(name).c_str())) showStatusError(this, name);
-}
-
-QSize viewerClientSize(QSize image, QSize room, int scrollBarExtent) {
-  bool across = image.width() > room.width(), down = image.height() > room.height();
-  // A scroll bar takes room from the other direction, which may then need one too.
-  if (across && !down) down = image.height() + scrollBarExtent > room.height();
-  if (down && !across) across = image.width() + scrollBarExtent > room.width();
-  const int width = image.width() + (down ? scrollBarExtent : 0);
-  const int height = image.height() + (across ? scrollBarExtent : 0);
-  return {std::max(1, std::min(width, room.width())), std::max(1, std::min(height, room.height()))};
 }
 
 bool openImageViewer(const Image& image, const char* caption) {

@@ -32,10 +32,6 @@ class ImageViewer : public QMainWindow {
   QWidget* area_ = nullptr;
 };
 
-// The client area of a viewer of an image given the room the screen leaves for it: the image's
-// size when it fits, else the room, with the scroll bars (scrollBarExtent thick) it then needs.
-QSize viewerClientSize(QSize image, QSize room, int scrollBarExtent);
-
 // Opens and shows a viewer of a copy of the image (the caller may destroy its image at once).
 // False with status 6 when the image's pixel layout cannot be shown; no viewer is left then.
 bool openImageViewer(const Image& image, const char* caption);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/dialog_parts.h"
 #include "app/display_copy.h"
 #include "app/ids.h"
 #include "core/atomic_file.h"
@@ -201,12 +202,12 @@ TEST_F(ImageViewers, ALargerPictureThanTheScreenIsScrolled) {
     viewer->close();
     settle();
   }
-  // The sizes themselves: the image when it fits, else the room with the bars it needs.
-  EXPECT_EQ(viewerClientSize({640, 480}, {1000, 700}, 15), QSize(640, 480));
-  EXPECT_EQ(viewerClientSize({990, 690}, {1000, 700}, 15), QSize(990, 690));
-  EXPECT_EQ(viewerClientSize({2000, 100}, {1000, 700}, 15), QSize(1000, 115));
-  EXPECT_EQ(viewerClientSize({2000, 690}, {1000, 700}, 15), QSize(1000, 700));
-  EXPECT_EQ(viewerClientSize({100, 2000}, {1000, 700}, 15), QSize(115, 700));
+  // The sizes themselves: the picture when it fits, else the room with the bars it needs.
+  EXPECT_EQ(fitScrolled({640, 480}, {1000, 700}, 15), QSize(640, 480));
+  EXPECT_EQ(fitScrolled({990, 690}, {1000, 700}, 15), QSize(990, 690));
+  EXPECT_EQ(fitScrolled({2000, 100}, {1000, 700}, 15), QSize(1000, 115));
+  EXPECT_EQ(fitScrolled({2000, 690}, {1000, 700}, 15), QSize(1000, 700));
+  EXPECT_EQ(fitScrolled({100, 2000}, {1000, 700}, 15), QSize(115, 700));
 }
 
 TEST_F(ImageViewers, DrawsTheDisplayCopyOpaqueOneToOne) {

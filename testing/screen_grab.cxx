@@ -1,13 +1,16 @@
-// Screen grabs through the X server: the stacking order of the display's top-level windows tells
-// whether another one covers the window, the root window's pixels are what the display shows.
+// Screen grabs through the X server: every window of the program is created with backing store,
+// so the server holds its pixels whether or not another window covers it, and the window's
+// pixels are read from the server as the display shows them.
 #include "testing/screen_grab.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QPlatformSurfaceEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <xcb/xcb.h>
@@ -22,76 +25,78 @@ constexpr int MAX_ATTEMPTS = 40;
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
 };
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 xcb_connection_t* connection() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-// True when a viewable top-level window above `window` in the stacking order overlaps `area`
-// (root coordinates).
-bool covered(xcb_connection_t* x, xcb_window_t root, xcb_window_t window, const QRect& area) {
-  const Reply<xcb_query_tree_reply_t> tree(
-      xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr));
-  if (!tree) return false;
-  const xcb_window_t* children = xcb_query_tree_children(tree.get());
-  const int count = xcb_query_tree_children_length(tree.get());
-  bool above = false;  // children come bottom first
-  for (int i = 0; i < count; ++i) {
-    if (children[i] == window) {
-      above = true;
-      continue;
+// Gives each native window backing store as soon as it exists, before it is first shown.
+class BackingStoreForEveryWindow : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated) {
+      auto* window = qobject_cast<QWindow*>(object);
+      xcb_connection_t* x = connection();
+      if (window != nullptr && x != nullptr) {
+        const std::uint32_t value = XCB_BACKING_STORE_WHEN_MAPPED;
+        xcb_change_window_attributes(x, xcb_window_t(window->winId()), XCB_CW_BACKING_STORE,
+                                     &value);
+        xcb_flush(x);
+      }
     }
-    if (!above) continue;
-    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        x, xcb_get_window_attributes(x, children[i]), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-        attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
-      continue;
-    }
-    const Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr));
-    if (!geometry) continue;
-    const QRect other(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
-                      geometry->height + 2 * geometry->border_width);
-    if (other.intersects(area)) return true;
+    return false;
   }
-  return false;
+};
+
+// The window's pixels in `area` (window coordinates) as the server holds them.
+QImage windowPixels(xcb_connection_t* x, xcb_window_t window, const QRect& area) {
+  const std::unique_ptr<xcb_get_image_reply_t, FreeReply> reply(xcb_get_image_reply(
+      x,
+      xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(area.x()),
+                    std::int16_t(area.y()), std::uint16_t(area.width()),
+                    std::uint16_t(area.height()), ~0u),
+      nullptr));
+  // A display of 24 bits keeps 32 bits a pixel, blue in the lowest byte: Qt's RGB32.
+  if (!reply || reply->depth != 24) return {};
+  const int length = xcb_get_image_data_length(reply.get());
+  if (length != area.width() * area.height() * 4) return {};
+  QImage image(area.size(), QImage::Format_RGB32);
+  const std::uint8_t* data = xcb_get_image_data(reply.get());
+  for (int y = 0; y < area.height(); ++y) {
+    std::memcpy(image.scanLine(y), data + std::size_t(y) * area.width() * 4,
+                std::size_t(area.width()) * 4);
+  }
+  return image;
 }
 
 }  // namespace
 
+void keepWindowContents() {
+  static BackingStoreForEveryWindow* filter = [] {
+    auto* installed = new BackingStoreForEveryWindow;
+    QCoreApplication::instance()->installEventFilter(installed);
+    return installed;
+  }();
+  (void)filter;
+}
+
 QImage grabOnScreen(QWidget* widget) {
   QWidget* window = widget->window();
-  QScreen* screen = window->screen();
   xcb_connection_t* x = connection();
-  const xcb_window_t windowId = xcb_window_t(window->winId());
+  if (x == nullptr) return {};
   const qreal ratio = widget->devicePixelRatioF();
-  // One screen: the display's first root window.
-  const xcb_window_t root = x != nullptr ? xcb_setup_roots_iterator(xcb_get_setup(x)).data->root : 0;
   QImage previous;
   for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-    window->raise();
+    // Whatever the program still has to paint is painted first.
     QTest::qWait(SETTLE_MILLISECONDS);
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    const QRect area(origin * ratio, widget->size() * ratio);
-    if (x != nullptr && covered(x, root, windowId, area)) {
-      previous = QImage();
-      continue;
-    }
     const QPoint inWindow = widget->mapTo(window, QPoint(0, 0));
-    QImage image = screen->grabWindow(window->winId(), inWindow.x(), inWindow.y(), widget->width(),
-                                      widget->height())
-                       .toImage()
-                       .convertToFormat(QImage::Format_RGB32);
-    if (x != nullptr && covered(x, root, windowId, area)) {
-      previous = QImage();
-      continue;
-    }
+    QImage image = windowPixels(x, xcb_window_t(window->winId()),
+                                QRect(inWindow * ratio, widget->size() * ratio));
     // Two grabs alike: nothing more is being painted.
-    if (!previous.isNull() && image == previous) return image;
+    if (!image.isNull() && image == previous) return image;
     previous = std::move(image);
   }
   return previous;

@@ -1,7 +1,6 @@
-// What the screen shows of a widget, as a user looking at the display would see it: the
-// widget's window raised above every other window of the display, the event loop run until the
-// picture stops changing, then the display's pixels under the widget. Unlike rendering the
-// widget afresh, this shows only what the program has actually painted.
+// What the screen shows of a widget, as a user looking at the display would see it: the event
+// loop run until the picture stops changing, then the X server's pixels of the widget's window.
+// Unlike rendering the widget afresh, this shows only what the program has actually painted.
 #pragma once
 
 #include <QImage>
@@ -10,8 +9,14 @@ class QWidget;
 
 namespace vorn::testing {
 
-// The pixels of the display under the widget (in device pixels). Other test programs may share
-// the display: the grab is taken again until no other window covers the widget's window.
+// The pixels the display holds for the widget (in device pixels). Other test programs share the
+// display and their windows may lie over this one: the server keeps each window's contents
+// (keepWindowContents), so what the window shows is read even where it is covered.
 QImage grabOnScreen(QWidget* widget);
+
+// Asks the X server to keep the contents of every window this program creates from now on
+// (backing store), so that a window another one covers still shows its own pixels. Installed by
+// the GUI tests' main() before any window exists.
+void keepWindowContents();
 
 }  // namespace vorn::testing
