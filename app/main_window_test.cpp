@@ -1302,6 +1302,25 @@ TEST_F(MainWindowRunTest, APhotographGivenOnTheCommandLineIsProcessedAndShown) {
   }
 }
 
+// As a new user starts: a photograph named on the command line, Ctrl+P, Enter in the polygons
+// editor; the screen then shows the textured scene without a touch of the mouse.
+TEST_F(MainWindowRunTest, ANewUsersFirstRunShowsTheSceneWithoutTheMouse) {
+  const fs::path photo = testing::photoPath("P1040788.jpg");
+  ASSERT_TRUE(fs::exists(photo)) << photo;
+  QDir::setCurrent(QString::fromStdString(photo.parent_path().parent_path().string()));
+  window->openFiles({QString::fromStdString(
+      (photo.parent_path().filename() / photo.filename()).string())});
+  ASSERT_EQ(listed(), QStringList({"P1040788.jpg"}));
+  answers.then([](QWidget* editor) {
+    EXPECT_EQ(editor->objectName(), idName(DIALOG_POLYGONS_EDITOR));
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  QTest::keyClick(list(), Qt::Key_P, Qt::ControlModifier);
+  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().front().toStdString();
+  EXPECT_TRUE(window->sceneShown());
+  EXPECT_FALSE(showsOnlyBackground(onScreen()));
+}
+
 TEST_F(MainWindowRunTest, AFlatPictureFailsWithTheStatusMessage) {
   const Image flat = testing::makeRgbImage(64, 48, [](auto, auto) { return 0x404040u; });
   fs::create_directories(dir.path() / "photos");
