@@ -25,4 +25,18 @@ QWidget* makeOkCancel(QDialog* dialog);
 // The value held within low..high; the bounds are compared as the double constants they are.
 float clampValue(float value, double low, double high);
 
+// The size of a scrolled view of `content` in `room`: the content's size when it fits, else the
+// room, with the scroll bars (scrollBarExtent thick) it then needs.
+QSize fitScrolled(QSize content, QSize room, int scrollBarExtent);
+
+// Room the window manager's caption and borders take around a window.
+constexpr QSize WINDOW_FRAME_ALLOWANCE(16, 48);
+
+// Makes a dialog fit small screens: everything above its last layout item (the OK and Cancel
+// row) goes into a scroll area, and the dialog opens at its natural size cut to what its screen
+// leaves, so OK and Cancel always stay in sight. Called once, at the end of building the dialog.
+void fitDialogToScreen(QDialog* dialog);
+// Gives the fitted dialog the size it opens at on a screen with this free area.
+void sizeDialogForScreen(QDialog* dialog, QSize available);
+
 }  // namespace vorn

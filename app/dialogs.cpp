@@ -42,10 +42,28 @@ bool askQuestion(QWidget* owner, const QString& text) {
   return dialogs().showMessageBox(owner, {QUESTION_TITLE, text, MessageIcon::Question, true});
 }
 
-void showStatusError(QWidget* owner) {
+namespace {
+
+QString takeStatusText() {
   char text[512];
   statusMessage(takeStatus(), text, sizeof text);
-  showError(owner, QString::fromLatin1(text));
+  return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+void showStatusError(QWidget* owner) { showError(owner, takeStatusText()); }
+
+QString textNamingFile(const QString& text, const QString& file) {
+  return text + QLatin1Char('\n') + QDir::toNativeSeparators(file);
+}
+
+void showError(QWidget* owner, const QString& text, const QString& file) {
+  showError(owner, textNamingFile(text, file));
+}
+
+void showStatusError(QWidget* owner, const QString& file) {
+  showError(owner, takeStatusText(), file);
 }
 
 FileChoice chooseFile(QWidget* owner, const FileChooserRequest& request) {

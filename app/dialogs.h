@@ -70,6 +70,11 @@ void showError(QWidget* owner, const QString& text);
 bool askQuestion(QWidget* owner, const QString& text);
 // Takes the pending status code (which clears it) and shows its message in an error box.
 void showStatusError(QWidget* owner);
+// The same error boxes about one file: the text as it stands, then the file's path on a line of
+// its own, so that the user knows which file it was.
+QString textNamingFile(const QString& text, const QString& file);
+void showError(QWidget* owner, const QString& text, const QString& file);
+void showStatusError(QWidget* owner, const QString& file);
 // Runs a chooser; when a file was chosen the working directory becomes the file's folder.
 FileChoice chooseFile(QWidget* owner, const FileChooserRequest& request);
 

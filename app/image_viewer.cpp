@@ -7,10 +7,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <utility>
 
 #include "app/about_box.h"
+#include "app/dialog_parts.h"
 #include "app/dialogs.h"
 #include "app/display_copy.h"
 #include "app/file_filters.h"
@@ -80,13 +85,26 @@ ImageViewer::ImageViewer(const Image& image, QImage displayCopy, const QString& 
   connect(escape, &QAction::triggered, this, &QWidget::close);
 
   area_ = new ImageArea(display_, this);
-  setCentralWidget(area_);
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidget(area_);
+  setCentralWidget(scroller);
   // The window is the client area plus the menu bar; the menu bar folds its items behind an
-  // extension button rather than widen a window narrower than itself.
-  const int width = display_.width();
-  int menuHeight = menuBar()->heightForWidth(width);
+  // extension button rather than widen a window narrower than itself. An image larger than the
+  // screen is shown in a client area that fits it, with scroll bars.
+  int menuHeight = menuBar()->heightForWidth(display_.width());
   if (menuHeight <= 0) menuHeight = menuBar()->sizeHint().height();
-  setFixedSize(width, menuHeight + display_.height());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen != nullptr ? screen->availableGeometry().size() -
+                                             WINDOW_FRAME_ALLOWANCE - QSize(0, menuHeight)
+                                       : display_.size();
+  const QSize client =
+      fitScrolled(display_.size(), room, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  if (client.width() < display_.width()) {
+    menuHeight = menuBar()->heightForWidth(client.width());
+    if (menuHeight <= 0) menuHeight = menuBar()->sizeHint().height();
+  }
+  setFixedSize(client.width(), menuHeight + client.height());
   viewers.push_back(this);
 }
 
@@ -113,7 +131,7 @@ void ImageViewer::saveImage() {
     name += extension;
   }
   sharedSaveName = name;
-  if (!image_.saveImage(localPath(name).c_str())) showStatusError(this);
+  if (!image_.saveImage(localPath(name).c_str())) showStatusError(this, name);
 }
 
 bool openImageViewer(const Image& image, const char* caption) {

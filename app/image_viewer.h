@@ -19,7 +19,8 @@ class ImageViewer : public QMainWindow {
 
   const Image& image() const { return image_; }
   const QImage& displayCopy() const { return display_; }
-  // The client area under the menu bar: exactly the image's size.
+  // The image drawn one to one, exactly the image's size; the client area under the menu bar
+  // shows all of it, or scrolls it when the image is larger than the screen.
   QWidget* imageArea() const { return area_; }
 
   // Save image (40020): the save chooser, then the image copy written under the chosen name.

@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QDir>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/dialog_parts.h"
 #include "app/display_copy.h"
 #include "app/ids.h"
 #include "core/atomic_file.h"
@@ -20,6 +24,7 @@
 #include "core/status.h"
 #include "testing/image_fixtures.h"
 #include "testing/modal.h"
+#include "testing/screen_grab.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_dir.h"
 #include "testing/widget_driving.h"
@@ -151,7 +156,7 @@ TEST_F(ImageViewers, ClientAreaIsExactlyTheImageSize) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
     EXPECT_EQ(viewer->imageArea()->size(), size);
     const int menuHeight = viewer->menuBar()->height();
-    EXPECT_EQ(viewer->imageArea()->geometry(), QRect(QPoint(0, menuHeight), size));
+    EXPECT_EQ(viewer->imageArea()->mapTo(viewer, QPoint(0, 0)), QPoint(0, menuHeight));
     EXPECT_EQ(viewer->size(), QSize(size.width(), menuHeight + size.height()));
     EXPECT_EQ(viewer->minimumSize(), viewer->maximumSize());  // no resizing
     EXPECT_FALSE(viewer->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -159,6 +164,50 @@ TEST_F(ImageViewers, ClientAreaIsExactlyTheImageSize) {
     EXPECT_TRUE(viewer->isWindow());
     EXPECT_EQ(viewer->parentWidget(), nullptr);
   }
+}
+
+// A picture larger than the screen opens in a window that fits the screen, scrolled; what the
+// screen shows is the picture's top-left corner, one to one.
+TEST_F(ImageViewers, ALargerPictureThanTheScreenIsScrolled) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    QSize image;
+    bool across, down;
+  };
+  const Case cases[] = {{{4096, 64}, true, false},
+                        {{200, screen.height() + 500}, false, true},
+                        {{screen.width() * 2, screen.height() * 2}, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image.width());
+    const Image image = testing::makeRgbImage(std::uint32_t(c.image.width()),
+                                              std::uint32_t(c.image.height()), pixelColour);
+    ImageViewer* viewer = open(image);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    EXPECT_TRUE(screen.contains(viewer->frameGeometry())) << viewer->frameGeometry().width();
+    EXPECT_EQ(viewer->imageArea()->size(), c.image);
+    auto* scroller = qobject_cast<QScrollArea*>(viewer->centralWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->horizontalScrollBar()->isVisible(), c.across);
+    EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), c.down);
+    // Nothing of the picture is hidden for want of a scroll bar.
+    EXPECT_EQ(scroller->horizontalScrollBar()->maximum(),
+              std::max(0, c.image.width() - scroller->viewport()->width()));
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(),
+              std::max(0, c.image.height() - scroller->viewport()->height()));
+    const QImage shown = testing::grabOnScreen(scroller->viewport());
+    for (const QPoint at : {QPoint(0, 0), QPoint(37, 21), QPoint(shown.width() - 1, 5)}) {
+      EXPECT_EQ(shown.pixel(at) & 0xFFFFFF, pixelColour(at.x(), at.y())) << at.x();
+    }
+    viewer->close();
+    settle();
+  }
+  // The sizes themselves: the picture when it fits, else the room with the bars it needs.
+  EXPECT_EQ(fitScrolled({640, 480}, {1000, 700}, 15), QSize(640, 480));
+  EXPECT_EQ(fitScrolled({990, 690}, {1000, 700}, 15), QSize(990, 690));
+  EXPECT_EQ(fitScrolled({2000, 100}, {1000, 700}, 15), QSize(1000, 115));
+  EXPECT_EQ(fitScrolled({2000, 690}, {1000, 700}, 15), QSize(1000, 700));
+  EXPECT_EQ(fitScrolled({100, 2000}, {1000, 700}, 15), QSize(115, 700));
 }
 
 TEST_F(ImageViewers, DrawsTheDisplayCopyOpaqueOneToOne) {
@@ -287,7 +336,8 @@ TEST_F(ImageViewers, SaveNamesAndFilters) {
   dialogs.choose(file(dir, "no/such/folder.png"), 8);
   save->trigger();
   ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_EQ(dialogs.messages[1].box.text, "Error when writing a file");
+  EXPECT_EQ(dialogs.messages[1].box.text,
+            "Error when writing a file\n" + file(dir, "no/such/folder.png"));
   EXPECT_EQ(dialogs.messages[1].owner, viewer);
   EXPECT_EQ(peekStatus(), STATUS_OK);
 }
@@ -302,7 +352,7 @@ TEST_F(ImageViewers, ASaveThatFailsOnTheWayKeepsTheFileThatWasThere) {
   command(viewer, IDM_VIEWER_SAVE_IMAGE)->trigger();
   setWriteFailureAfterBytes(-1);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].box.text, "Error when writing a file");
+  EXPECT_EQ(dialogs.messages[0].box.text, "Error when writing a file\n" + file(dir, "hall.png"));
   EXPECT_EQ(testing::readFileBytes(path), "the user's picture");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),

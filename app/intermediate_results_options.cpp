@@ -83,6 +83,7 @@ IntermediateResultsDialog::IntermediateResultsDialog(QWidget* owner) : QDialog(o
   };
   connect(selectAll, &QPushButton::clicked, this, [checkAll] { checkAll(true); });
   connect(selectNone, &QPushButton::clicked, this, [checkAll] { checkAll(false); });
+  fitDialogToScreen(this);
 }
 
 void IntermediateResultsDialog::accept() {

@@ -41,6 +41,7 @@
 #include "pipeline/process_scene.h"
 #include "scene/gltf_export.h"
 #include "scene/scene_file.h"
+#include "scene/scene_file_reader.h"
 #include "view/polygons_editor.h"
 #include "view/scene_preview.h"
 
@@ -169,6 +170,8 @@ void MainWindow::buildMenu() {
   addCommand(file, "&New project", IDM_NEW_PROJECT, &MainWindow::newProject, Qt::CTRL | Qt::Key_N);
   addCommand(file, "&Open project...", IDM_OPEN_PROJECT, &MainWindow::openProject,
              Qt::CTRL | Qt::Key_O);
+  addCommand(file, "Open s&cene file...", IDM_OPEN_SCENE_FILE, &MainWindow::openSceneFile,
+             Qt::CTRL | Qt::SHIFT | Qt::Key_O);
   addCommand(file, "&Save project", IDM_SAVE_PROJECT, &MainWindow::saveProject,
              Qt::CTRL | Qt::Key_S);
   addCommand(file, "&Save project as...", IDM_SAVE_PROJECT_AS, &MainWindow::saveProjectAs,
@@ -296,7 +299,7 @@ void MainWindow::addImage() {
 
 bool MainWindow::addImageFile(const QString& path) {
   if (!imageList().add(localPath(path).c_str())) {
-    showStatusError(this);
+    showStatusError(this, path);
     return false;
   }
   {
@@ -466,17 +469,41 @@ void MainWindow::openProject() {
   if (choice.accepted) openProjectFile(choice.path);
 }
 
+void MainWindow::openSceneFile() {
+  const FileChoice choice = chooseFile(
+      this, {QStringLiteral("Open VORN File"), sceneFileFilters(), 1, {}, FileChooserMode::Open});
+  if (choice.accepted) openSceneFileAt(choice.path);
+}
+
+bool MainWindow::openSceneFileAt(const QString& path) {
+  // Read aside first: a file that is refused leaves the window as it was.
+  TipScene loaded;
+  if (!readSceneFile(localPath(path), loaded)) {
+    showStatusError(this, path);
+    return false;
+  }
+  newProject();
+  scene_.record() = loaded.record();
+  scene_.textures = std::move(loaded.textures);
+  // A scene without its photograph: it can be looked at and exported, not processed.
+  enableForTextures();
+  makeTexturesReady();
+  return true;
+}
+
 void MainWindow::openProjectFile(const QString& path) {
   emptyImageList();
   // Blocks the reader does not reach keep the view as it is.
   ViewState view = currentViewState();
+  viewBlockRead_ = false;
   const int result = readProject(localPath(path), scene_, view, *this, this);
   if (result != PROJECT_OK) {
     // What the reader listed before it gave up goes again: a project is opened whole or not.
     emptyImageList();
-    showError(this, result == PROJECT_BAD_FORMAT
-                        ? QStringLiteral("The project file has a bad format.")
-                        : QStringLiteral("Unable to read the project file."));
+    showError(this,
+              result == PROJECT_BAD_FORMAT ? QStringLiteral("The project file has a bad format.")
+                                           : QStringLiteral("Unable to read the project file."),
+              path);
     return;
   }
   projectPath_ = path;
@@ -485,11 +512,25 @@ void MainWindow::openProjectFile(const QString& path) {
       {{view.cameraPosition[0], view.cameraPosition[1], view.cameraPosition[2]},
        view.cameraPitch,
        view.cameraYaw});
-  if (hasBoxGeometry(scene_)) {
+  // The reader stops at an image that does not load (it said so): the scene in memory is then
+  // not the project's, and there are no textures to compute for it.
+  if (viewBlockRead_ && list_->count() > 0 && hasBoxGeometry(scene_)) {
     setMenuItemEnabled(IDM_EDIT_POLYGONS, true);
     runAfterQuestion(TEXTURES_QUESTION, PROCESS_TEXTURES);
   }
-  enableForImages();
+  if (list_->count() > 0) {
+    enableForImages();
+    return;
+  }
+  // Not one image loaded: the window is as after removing the last image, the project commands
+  // aside, and Save says why it cannot store such a project.
+  grayForEmptyList();
+  setSceneShown(false);
+  for (int id : {IDM_SAVE_PROJECT, IDM_SAVE_PROJECT_AS, IDM_VANISHING_POINT_OPTIONS,
+                 IDM_TIP_OPTIONS}) {
+    setMenuItemEnabled(id, true);
+  }
+  repaintNow();
 }
 
 void MainWindow::imageListed(const std::string& name) {
@@ -499,6 +540,7 @@ void MainWindow::imageListed(const std::string& name) {
 }
 
 void MainWindow::setViewChecks(bool displaySceneFrame, bool invertMouseY, bool alignToScene) {
+  viewBlockRead_ = true;  // the last block of a project
   action(IDM_DISPLAY_SCENE_FRAME)->setChecked(displaySceneFrame);
   action(IDM_INVERT_MOUSE_Y)->setChecked(invertMouseY);
   action(alignToScene ? IDM_ALIGN_TO_SCENE : IDM_ALIGN_TO_ORIGINAL_CAMERA)->setChecked(true);
@@ -517,17 +559,20 @@ ViewState MainWindow::currentViewState() const {
   return view;
 }
 
-bool MainWindow::writeProjectFile() {
+bool MainWindow::writeProjectFile(const QString& path) {
+  if (list_->count() == 0) {
+    // A project is its images: one without any could not be opened again.
+    showError(this, QStringLiteral("Unable to write the project file. The image list is empty."),
+              path);
+    return false;
+  }
   std::vector<std::string> names;
   for (int i = 0; i < list_->count(); ++i) names.push_back(localPath(list_->item(i)->text()));
-  const int result =
-      writeProject(localPath(projectPath_), names, scene_.record(), currentViewState());
+  const int result = writeProject(localPath(path), names, scene_.record(), currentViewState());
   if (result == PROJECT_FILE_ERROR) {
-    showError(this, QStringLiteral("Unable to write the project file."));
+    showError(this, QStringLiteral("Unable to write the project file."), path);
   } else if (result != PROJECT_OK) {
-    showError(this, QStringLiteral("Unable to write the project file. Internal error."));
-  } else {
-    updateTitle();
+    showError(this, QStringLiteral("Unable to write the project file. Internal error."), path);
   }
   return result == PROJECT_OK;
 }
@@ -536,16 +581,18 @@ void MainWindow::saveProject() {
   if (projectPath_.isEmpty()) {
     saveProjectAs();
   } else {
-    writeProjectFile();
+    if (writeProjectFile(projectPath_)) updateTitle();
     repaintNow();
   }
 }
 
 void MainWindow::saveProjectAs() {
   const QString path = chooseSavePath("Save VORN Rador Project As...", projectFilters(), ".vmp");
-  if (!path.isEmpty()) {
+  // The project takes the new name only once it is written there: after a failure the title and
+  // the next Save keep to the file the project was last saved to.
+  if (!path.isEmpty() && writeProjectFile(path)) {
     projectPath_ = path;
-    writeProjectFile();
+    updateTitle();
   }
   repaintNow();
 }
@@ -567,14 +614,14 @@ QString MainWindow::chooseSavePath(const char* title, const std::vector<FileFilt
 void MainWindow::exportScene() {
   const QString path = chooseSavePath("Save VORN File As...", sceneFileFilters(), ".vorn");
   if (path.isEmpty()) return;
-  if (!writeSceneFile(localPath(path), scene_)) showStatusError(this);
+  if (!writeSceneFile(localPath(path), scene_)) showStatusError(this, path);
   repaintNow();
 }
 
 void MainWindow::exportGltf() {
   const QString path = chooseSavePath("Save glTF File As...", gltfFileFilters(), ".glb");
   if (path.isEmpty()) return;
-  if (!writeGltf(localPath(path).c_str(), scene_)) showStatusError(this);
+  if (!writeGltf(localPath(path).c_str(), scene_)) showStatusError(this, path);
   repaintNow();
 }
 
@@ -582,26 +629,42 @@ void MainWindow::exportGltf() {
 
 void MainWindow::openFiles(const QStringList& paths) {
   if (processing_) return;
-  const bool project = paths.size() == 1 && isProjectFile(paths.front());
-  for (const QString& given : paths) {
-    // As a chooser would, the working directory becomes the file's folder.
-    const QFileInfo file(given);
+  // Each file moves the working directory to its folder, as a chooser would: every name is
+  // made absolute before the first move, while it still means what was typed.
+  QStringList files;
+  for (const QString& given : paths) files << QFileInfo(given).absoluteFilePath();
+  const bool one = files.size() == 1;
+  for (const QString& path : files) {
+    const QFileInfo file(path);
     if (file.exists()) QDir::setCurrent(file.absolutePath());
-    if (project) {
-      openProjectFile(file.absoluteFilePath());
+    if (one && isProjectFile(path)) {
+      openProjectFile(path);
+    } else if (one && isSceneFile(path)) {
+      openSceneFileAt(path);
     } else {
-      addImageFile(file.absoluteFilePath());
+      addImageFile(path);
     }
   }
 }
 
-bool isProjectFile(const QString& path) {
-  if (QFileInfo(path).suffix().compare(QLatin1String("vmp"), Qt::CaseInsensitive) == 0) {
+namespace {
+
+// A name with this extension, or a file that starts with this magic.
+bool isFileOfKind(const QString& path, const char* extension, const char* magic, int magicSize) {
+  if (QFileInfo(path).suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0) {
     return true;
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  return file.read(8) == QByteArray(PROJECT_MAGIC, 8);
+  return file.read(magicSize) == QByteArray(magic, magicSize);
+}
+
+}  // namespace
+
+bool isProjectFile(const QString& path) { return isFileOfKind(path, "vmp", PROJECT_MAGIC, 8); }
+
+bool isSceneFile(const QString& path) {
+  return isFileOfKind(path, "vorn", SCENE_FILE_MAGIC, int(sizeof SCENE_FILE_MAGIC));
 }
 
 // ---- Window ------------------------------------------------------------------------------

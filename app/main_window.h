@@ -50,6 +50,7 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   void intermediateResultsOptions();
   void newProject();
   void openProject();
+  void openSceneFile();
   void saveProject();
   void saveProjectAs();
   void exportScene();
@@ -60,7 +61,12 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   // Add image and Open project without their choosers: the command line's files.
   bool addImageFile(const QString& path);
   void openProjectFile(const QString& path);
-  // The files given to the program: one project file, or images.
+  // Open scene file without its chooser: the scene file's scene replaces the project (as after
+  // New project) for looking at and exporting. A file that cannot be read or is refused changes
+  // nothing and is named in the error box.
+  bool openSceneFileAt(const QString& path);
+  // The files given to the program: one project file, one scene file, or images. Every name is
+  // resolved against the working directory the program started in.
   void openFiles(const QStringList& paths);
 
   // The pipeline's callbacks: the percentage clamped to 0..100 and floored on progress bar
@@ -113,7 +119,8 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
 
   void emptyImageList();
   ViewState currentViewState() const;
-  bool writeProjectFile();
+  // Writes the project to path; false after an error box naming the file.
+  bool writeProjectFile(const QString& path);
   QString chooseSavePath(const char* title, const std::vector<FileFilter>& filters,
                          const char* extension);
 
@@ -127,6 +134,7 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   bool sceneShown_ = false;
   bool processing_ = false;
   bool centred_ = false;  // placed in the middle of the screen at its first showing
+  bool viewBlockRead_ = false;  // the project being opened was read to its end
 
   QListWidget* list_ = nullptr;
   QPushButton* addButton_ = nullptr;
@@ -153,5 +161,8 @@ void installMainWindowCallbacks();
 // True for a file the program opens as a project: a ".vmp" name, or contents that start with
 // the project magic.
 bool isProjectFile(const QString& path);
+// True for a file the program opens as a scene file: a ".vorn" name, or contents that start with
+// the scene file magic.
+bool isSceneFile(const QString& path);
 
 }  // namespace vorn

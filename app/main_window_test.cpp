@@ -40,6 +40,9 @@
 #include "testing/gltf_validator.h"
 #include "testing/image_fixtures.h"
 #include "testing/photos.h"
+#include "testing/qt_mouse.h"
+#include "testing/scene_file_reader.h"
+#include "testing/screen_grab.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
@@ -61,6 +64,7 @@ using testing::writeFileBytes;
 
 constexpr const char* TEXTURES_QUESTION = "Do you want to compute the textures now ?";
 constexpr const char* FULL_RUN_QUESTION = "Do you want to do a full processing of the image now ?";
+const QColor CLEAR_COLOUR(0, 0, 102);  // the preview's (0, 0, 0.4)
 
 // Answers the modal windows that the code under test opens, in their order, each with its own
 // action. Owned by the test, so that no answer waits on into the next one.
@@ -230,6 +234,24 @@ struct MainWindowTest : ::testing::Test {
   QString path(const std::string& name) {
     return QString::fromStdString((dir.path() / name).string());
   }
+  // What the screen shows of the preview.
+  QImage onScreen() { return testing::grabOnScreen(window->preview()); }
+  // True when every pixel is the preview's clear colour: no scene is drawn.
+  static bool showsOnlyBackground(const QImage& image) {
+    for (int y = 0; y < image.height(); y += 4) {
+      for (int x = 0; x < image.width(); x += 4) {
+        if (image.pixelColor(x, y) != CLEAR_COLOUR) return false;
+      }
+    }
+    return true;
+  }
+  // A status message, then the file it was about on its own line.
+  static QString aboutFile(const QString& text, const QString& file) {
+    return text + "\n" + file;
+  }
+  static QString aboutFile(StatusCode code, const QString& file) {
+    return aboutFile(QString::fromLatin1(statusMessage(code)), file);
+  }
 };
 
 // ---- Start-up --------------------------------------------------------------------------
@@ -246,6 +268,7 @@ struct MenuEntry {
 constexpr MenuEntry START_MENU[] = {
     {"&File", IDM_NEW_PROJECT, "&New project", "Ctrl+N", true, -1},
     {"&File", IDM_OPEN_PROJECT, "&Open project...", "Ctrl+O", true, -1},
+    {"&File", IDM_OPEN_SCENE_FILE, "Open s&cene file...", "Ctrl+Shift+O", true, -1},
     {"&File", IDM_SAVE_PROJECT, "&Save project", "Ctrl+S", false, -1},
     {"&File", IDM_SAVE_PROJECT_AS, "&Save project as...", "Ctrl+Shift+S", false, -1},
     {"&File", 0, "", "", false, -1},
@@ -490,9 +513,9 @@ TEST_F(MainWindowTest, ProcessRunsEverythingAndShowsTheScene) {
   EXPECT_EQ(camera.yaw, 0.0f);
   EXPECT_EQ(progress()->value(), 100);
   EXPECT_TRUE(dialogs.messages.empty());
-  // The preview draws the textured box, not only its blue background.
-  const QImage frame = window->preview()->grabFramebuffer();
-  EXPECT_NE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(0, 0, 102));
+  // The screen shows the textured box, not only the preview's blue background, without a
+  // touch of the mouse.
+  EXPECT_FALSE(showsOnlyBackground(onScreen()));
   EXPECT_NE(window->preview()->textureName(POLYGON_BACKGROUND), 0u);
 }
 
@@ -801,9 +824,18 @@ TEST_F(MainWindowTest, FailedSavesSayWhyAndKeepTheTitle) {
 
   dialogs.choose(path("missing-folder/new.vmp"), 1);
   trigger(IDM_SAVE_PROJECT_AS);
-  EXPECT_EQ(dialogs.texts(), std::vector<QString>({"Unable to write the project file."}));
-  EXPECT_EQ(window->projectPath(), path("missing-folder/new.vmp"));
+  EXPECT_EQ(dialogs.texts(), std::vector<QString>({aboutFile("Unable to write the project file.",
+                                                             path("missing-folder/new.vmp"))}));
+  // The project keeps the name it was saved under, and Save writes there again.
+  EXPECT_EQ(window->projectPath(), path("hall.vmp"));
   EXPECT_EQ(window->windowTitle(), "VORN rador - hall.vmp");
+  fs::remove(dir.path() / "hall.vmp");
+  dialogs.messages.clear();
+  trigger(IDM_SAVE_PROJECT);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.choosers.size(), 3u);  // the two of Save as and the photograph's
+  EXPECT_TRUE(fs::exists(dir.path() / "hall.vmp"));
+  EXPECT_FALSE(fs::exists(dir.path() / "missing-folder"));
 
   // A name a project cannot store.
   const std::string longName = std::string(130, 'n') + ".png";
@@ -811,9 +843,11 @@ TEST_F(MainWindowTest, FailedSavesSayWhyAndKeepTheTitle) {
   dialogs.messages.clear();
   dialogs.choose(path("long.vmp"), 1);
   trigger(IDM_SAVE_PROJECT_AS);
-  EXPECT_EQ(dialogs.texts(),
-            std::vector<QString>({"Unable to write the project file. Internal error."}));
+  EXPECT_EQ(dialogs.texts(), std::vector<QString>({aboutFile(
+                                 "Unable to write the project file. Internal error.",
+                                 path("long.vmp"))}));
   EXPECT_EQ(window->windowTitle(), "VORN rador - hall.vmp");
+  EXPECT_EQ(window->projectPath(), path("hall.vmp"));
 }
 
 TEST_F(MainWindowTest, OpenedProjectBringsItsImagesSceneCameraAndChecks) {
@@ -888,7 +922,7 @@ TEST_F(MainWindowTest, UnreadableAndBadProjectsAreRefusedWithTheirMessages) {
     dialogs.messages.clear();
     dialogs.choose(path(file), 1);
     trigger(IDM_OPEN_PROJECT);
-    EXPECT_EQ(dialogs.texts(), std::vector<QString>({message}));
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>({aboutFile(message, path(file))}));
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(imageList().count(), 0u);
     EXPECT_EQ(window->windowTitle(), "VORN rador - good.vmp");
@@ -915,17 +949,46 @@ TEST_F(MainWindowTest, AProjectWithAMissingImageOpensWithTheImagesBeforeIt) {
   EXPECT_EQ(window->windowTitle(), "VORN rador - three.vmp");
   EXPECT_TRUE(enabled(IDM_PROCESS));
 
-  // A project whose first image is gone opens empty; Process then says what is missing.
-  trigger(IDM_NEW_PROJECT);
+  EXPECT_TRUE(enabled(IDM_REMOVE_IMAGE));
+}
+
+// A project whose photographs are all gone, opened over a processed scene: no textures are
+// offered for a scene that is not the project's, nothing acts on the empty list, and Save says
+// why it cannot store the project.
+TEST_F(MainWindowTest, AProjectWithoutItsPhotographsOpensEmptyAndSaveSaysWhy) {
+  addPhotos({"a.png"});
+  dialogs.choose(path("photos/gone.vmp"), 1);
+  trigger(IDM_SAVE_PROJECT);
   fs::remove(dir.path() / "photos" / "a.png");
+  processOnePhoto();
+  pipeline.runs.clear();
   dialogs.messages.clear();
-  dialogs.choose(path("photos/three.vmp"), 1);
+  dialogs.answer(true);  // were the question asked
+  dialogs.choose(path("photos/gone.vmp"), 1);
   trigger(IDM_OPEN_PROJECT);
-  EXPECT_EQ(list()->count(), 0);
-  dialogs.messages.clear();
-  button(IDC_PROCESS)->click();
-  EXPECT_EQ(dialogs.texts(), std::vector<QString>({"At least one image must be loaded."}));
+  EXPECT_EQ(dialogs.texts(), (std::vector<QString>{"Unable to load a.png",
+                                                   QString::fromLatin1(statusMessage(
+                                                       STATUS_READ_ERROR))}));
   EXPECT_TRUE(pipeline.runs.empty());
+  EXPECT_EQ(list()->count(), 0);
+  EXPECT_EQ(window->windowTitle(), "VORN rador - gone.vmp");
+  for (int id : {IDM_REMOVE_IMAGE, IDM_VIEW_IMAGE, IDM_PROCESS, IDM_EDIT_POLYGONS, IDM_EXPORT}) {
+    EXPECT_FALSE(enabled(id)) << id;
+  }
+  for (int id : {IDC_REMOVE_IMAGE, IDC_VIEW_IMAGE, IDC_PROCESS}) {
+    EXPECT_FALSE(button(id)->isEnabled()) << id;
+  }
+  EXPECT_FALSE(window->sceneShown());
+  EXPECT_TRUE(showsOnlyBackground(onScreen()));
+
+  const std::string before = readFileBytes(dir.file("photos/gone.vmp"));
+  dialogs.messages.clear();
+  trigger(IDM_SAVE_PROJECT);
+  EXPECT_EQ(dialogs.texts(),
+            std::vector<QString>({aboutFile(
+                "Unable to write the project file. The image list is empty.",
+                path("photos/gone.vmp"))}));
+  EXPECT_EQ(readFileBytes(dir.file("photos/gone.vmp")), before);
 }
 
 TEST_F(MainWindowTest, AFailedExportIsReported) {
@@ -934,9 +997,82 @@ TEST_F(MainWindowTest, AFailedExportIsReported) {
     dialogs.messages.clear();
     dialogs.choose(path("missing-folder/scene"), 1);
     trigger(id);
-    EXPECT_EQ(dialogs.texts(),
-              std::vector<QString>({QString::fromLatin1(statusMessage(STATUS_WRITE_ERROR))}))
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>({aboutFile(
+                                   STATUS_WRITE_ERROR, path(id == IDM_EXPORT
+                                                                ? "missing-folder/scene.vorn"
+                                                                : "missing-folder/scene.glb"))}))
         << id;
+  }
+}
+
+// ---- Scene files -------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AnExportedSceneFileOpensForLookingAndExporting) {
+  processOnePhoto();
+  dialogs.choose(path("hall.vorn"), 1);
+  trigger(IDM_EXPORT);
+  const QImage processed = onScreen();
+  const TipSceneRecord exported = scene.record();
+  trigger(IDM_NEW_PROJECT);
+
+  dialogs.choose(path("hall.vorn"), 1);
+  trigger(IDM_OPEN_SCENE_FILE);
+  const FileChooserRequest& request = dialogs.choosers.back().request;
+  EXPECT_EQ(request.title, "Open VORN File");
+  EXPECT_EQ(request.mode, FileChooserMode::Open);
+  EXPECT_EQ(request.filters[0].label, "VORN file (*.vorn)");
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().front().toStdString();
+  EXPECT_EQ(std::memcmp(exported.sceneVertices, scene.sceneVertices, sizeof exported.sceneVertices),
+            0);
+  EXPECT_EQ(scene.focalLength, exported.focalLength);
+  for (const auto& texture : scene.textures) EXPECT_NE(texture, nullptr);
+  // The same view of the box as before the export (JPEG changes the textures a little).
+  const QImage opened = onScreen();
+  ASSERT_FALSE(showsOnlyBackground(opened));
+  const QPoint centre(opened.width() / 2, opened.height() / 2);
+  const QRgb was = processed.pixel(centre), is = opened.pixel(centre);
+  EXPECT_LE(std::abs(qRed(was) - qRed(is)) + std::abs(qGreen(was) - qGreen(is)) +
+                std::abs(qBlue(was) - qBlue(is)),
+            48)
+      << std::hex << was << " " << is;
+  for (int id : {IDM_EXPORT, IDM_EXPORT_GLTF, IDM_RESET_CAMERA, IDM_DISPLAY_SCENE_FRAME}) {
+    EXPECT_TRUE(enabled(id)) << id;
+  }
+  for (int id : {IDM_PROCESS, IDM_EDIT_POLYGONS, IDM_SAVE_PROJECT}) EXPECT_FALSE(enabled(id)) << id;
+
+  dialogs.choose(path("hall.glb"), 1);
+  trigger(IDM_EXPORT_GLTF);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(readFileBytes(dir.file("hall.glb")).substr(0, 4), "glTF");
+
+  // From the command line, by its extension.
+  trigger(IDM_NEW_PROJECT);
+  window->openFiles({path("hall.vorn")});
+  EXPECT_TRUE(window->sceneShown());
+  EXPECT_EQ(scene.focalLength, exported.focalLength);
+}
+
+TEST_F(MainWindowTest, ARefusedSceneFileIsNamedAndChangesNothing) {
+  processOnePhoto();
+  dialogs.choose(path("hall.vorn"), 1);
+  trigger(IDM_EXPORT);
+  const std::string good = readFileBytes(dir.file("hall.vorn"));
+  writeFileBytes(dir.file("short.vorn"), good.substr(0, good.size() - 3));
+  const TipSceneRecord before = scene.record();
+  const QImage shown = onScreen();
+  const std::pair<const char*, StatusCode> cases[] = {{"short.vorn", STATUS_BAD_FORMAT},
+                                                      {"none.vorn", STATUS_READ_ERROR}};
+  for (const auto& [name, status] : cases) {
+    SCOPED_TRACE(name);
+    dialogs.messages.clear();
+    dialogs.choose(path(name), 1);
+    trigger(IDM_OPEN_SCENE_FILE);
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>({aboutFile(status, path(name))}));
+    EXPECT_EQ(dialogs.messages[0].box.title, "VORN rador error");
+    EXPECT_EQ(std::memcmp(&before, &scene.record(), sizeof before), 0);
+    EXPECT_EQ(listed(), QStringList({"hall.png"}));
+    EXPECT_TRUE(enabled(IDM_PROCESS));
+    EXPECT_EQ(onScreen(), shown);
   }
 }
 
@@ -962,6 +1098,35 @@ TEST_F(MainWindowTest, ViewCommandsSetThePreview) {
   trigger(IDM_RESET_CAMERA);
   EXPECT_EQ(window->preview()->cameraState().position, (std::array<float, 3>{0, 0, 0}));
   EXPECT_EQ(window->preview()->cameraState().yaw, 0.0f);
+}
+
+// Every command that changes the view shows its result on the screen at once: no mouse move
+// is needed for the screen to catch up.
+TEST_F(MainWindowTest, EveryViewCommandShowsOnTheScreenAtOnce) {
+  processOnePhoto();
+  const QImage original = onScreen();
+  ASSERT_FALSE(showsOnlyBackground(original));
+
+  testing::dragMouse(*window->preview(), Qt::LeftButton, {100, 100}, {{160, 120}});
+  ASSERT_NE(onScreen(), original);
+  trigger(IDM_RESET_CAMERA);
+  EXPECT_EQ(onScreen(), original) << "Reset camera";
+
+  for (int id : {IDM_DISPLAY_SCENE_FRAME, IDM_ALIGN_TO_SCENE}) {
+    trigger(id);
+    EXPECT_NE(onScreen(), original) << id;
+  }
+  trigger(IDM_DISPLAY_SCENE_FRAME);
+  trigger(IDM_ALIGN_TO_ORIGINAL_CAMERA);
+  EXPECT_EQ(onScreen(), original) << "back to the original view";
+
+  trigger(IDM_REMOVE_IMAGE);  // the only one
+  EXPECT_TRUE(showsOnlyBackground(onScreen())) << "Remove";
+
+  processOnePhoto();
+  ASSERT_FALSE(showsOnlyBackground(onScreen()));
+  trigger(IDM_NEW_PROJECT);
+  EXPECT_TRUE(showsOnlyBackground(onScreen())) << "New project";
 }
 
 TEST_F(MainWindowTest, KeysIssueTheCommandsThatAreEnabled) {
@@ -997,9 +1162,19 @@ TEST_F(MainWindowTest, CommandLineImagesAreAddedInOrder) {
   window->openFiles({a, b, path("missing.png")});
   EXPECT_EQ(listed(), QStringList({"a.png", "b.png"}));
   EXPECT_EQ(dialogs.texts(),
-            std::vector<QString>({QString::fromLatin1(statusMessage(STATUS_READ_ERROR))}));
+            std::vector<QString>({aboutFile(STATUS_READ_ERROR, path("missing.png"))}));
   EXPECT_TRUE(dialogs.choosers.empty());
   EXPECT_TRUE(enabled(IDM_PROCESS));
+}
+
+// Names relative to the folder the program was started in, as a shell passes them.
+TEST_F(MainWindowTest, CommandLineRelativeNamesAreAllFound) {
+  writePhoto("a.png", "work");
+  writePhoto("b.png", "work");
+  window->openFiles({"work/a.png", "work/b.png", "./work/../work/a.png"});
+  EXPECT_EQ(listed(), QStringList({"a.png", "b.png", "a.png"}));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().front().toStdString();
+  EXPECT_EQ(QDir::currentPath(), path("work"));
 }
 
 TEST_F(MainWindowTest, CommandLineProjectIsOpenedByItsExtensionOrItsMagic) {
@@ -1074,9 +1249,8 @@ TEST_F(MainWindowRunTest, ASyntheticRoomIsProcessedExportedSavedAndReopened) {
   EXPECT_EQ(progress()->value(), 100);
   ASSERT_EQ(imageViewers().size(), 1u);  // the intermediate picture asked for
   EXPECT_EQ(imageViewers()[0]->windowTitle(), "Image 1 : Original");
-  // From the photograph's own viewpoint the preview shows the room's tiles, not the background.
-  const QImage frame = window->preview()->grabFramebuffer();
-  EXPECT_NE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(0, 0, 102));
+  // From the photograph's own viewpoint the screen shows the room's tiles, not the background.
+  EXPECT_FALSE(showsOnlyBackground(onScreen()));
 
   dialogs.messages.clear();
   for (int id : {IDM_EXPORT, IDM_EXPORT_GLTF, IDM_SAVE_PROJECT}) {
@@ -1126,6 +1300,25 @@ TEST_F(MainWindowRunTest, APhotographGivenOnTheCommandLineIsProcessedAndShown) {
     trigger(IDM_DISPLAY_SCENE_FRAME);  // the box's edges over its textures
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(shot)));
   }
+}
+
+// As a new user starts: a photograph named on the command line, Ctrl+P, Enter in the polygons
+// editor; the screen then shows the textured scene without a touch of the mouse.
+TEST_F(MainWindowRunTest, ANewUsersFirstRunShowsTheSceneWithoutTheMouse) {
+  const fs::path photo = testing::photoPath("P1040788.jpg");
+  ASSERT_TRUE(fs::exists(photo)) << photo;
+  QDir::setCurrent(QString::fromStdString(photo.parent_path().parent_path().string()));
+  window->openFiles({QString::fromStdString(
+      (photo.parent_path().filename() / photo.filename()).string())});
+  ASSERT_EQ(listed(), QStringList({"P1040788.jpg"}));
+  answers.then([](QWidget* editor) {
+    EXPECT_EQ(editor->objectName(), idName(DIALOG_POLYGONS_EDITOR));
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  QTest::keyClick(list(), Qt::Key_P, Qt::ControlModifier);
+  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().front().toStdString();
+  EXPECT_TRUE(window->sceneShown());
+  EXPECT_FALSE(showsOnlyBackground(onScreen()));
 }
 
 TEST_F(MainWindowRunTest, AFlatPictureFailsWithTheStatusMessage) {

@@ -79,6 +79,7 @@ TipOptionsDialog::TipOptionsDialog(QWidget* owner) : QDialog(owner) {
   fieldOfView_->setFieldText(formatFixed(fieldOfView(), 1));
   textureSize_->setText(QString::fromStdString(formatInteger(maxTextureSize())));
   placeSlider(textureSlider_, halvings(maxTextureSize()));
+  fitDialogToScreen(this);
 }
 
 void TipOptionsDialog::accept() {

@@ -137,6 +137,7 @@ VanishingPointOptionsDialog::VanishingPointOptionsDialog(QWidget* owner) : QDial
   buildPerformance(grid);
   layout->addWidget(makeOkCancel(this));
   load();
+  fitDialogToScreen(this);
 }
 
 void VanishingPointOptionsDialog::buildEdgeDetection(QGridLayout* grid) {

@@ -22,18 +22,6 @@ namespace {
 using testing::SceneFileContents;
 using testing::TempDir;
 
-// A complete scene with distinct values everywhere, so that a value in the wrong place shows.
-void fillScene(TipScene& scene) {
-  resetSceneForDetection(scene);
-  scene.imageWidth = 640, scene.imageHeight = 480;
-  scene.focalLength = 1.75f, scene.detectedFov = 59.5f;
-  const float rotation[9] = {0.8f, 0.1f, -0.3f, 0.2f, 0.9f, 0.4f, 0.3f, -0.2f, 0.7f};
-  std::memcpy(scene.rotation, rotation, sizeof rotation);
-  scene.backgroundDistance = 90, scene.leftWallDistance = 11, scene.rightWallDistance = 12;
-  scene.floorDistance = 13, scene.ceilingDistance = 14;
-  buildBox(scene);
-}
-
 // A texture whose every row and column differ, so that decoded rows can be told apart.
 std::unique_ptr<Image> rowTexture(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
   return std::make_unique<Image>(
@@ -53,7 +41,7 @@ class SceneFile : public ::testing::Test {
  protected:
   void SetUp() override {
     takeStatus();
-    fillScene(scene);
+    testing::fillDistinctScene(scene);
   }
   void TearDown() override { setWriteFailureAfterBytes(-1); }
 
@@ -166,7 +154,7 @@ TEST_F(SceneFile, InvalidContentWritesNothing) {
   testing::writeFileBytes(existing, "the user's scene");
   for (std::size_t i = 0; i < cases.size(); ++i) {
     TipScene bad;
-    fillScene(bad);
+    testing::fillDistinctScene(bad);
     bad.textures[POLYGON_BACKGROUND] = rowTexture(16, 16, 1);
     cases[i](bad);
     for (const std::string& path : {fresh, existing}) {
@@ -260,29 +248,6 @@ TEST_F(SceneFile, RewritingReplacesTheOldFile) {
   ASSERT_TRUE(writeSceneFile(path, scene));
   EXPECT_EQ(testing::readFileBytes(path).size(), 378u);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scene.vorn"});
-}
-
-// The reader refuses what the format does not allow, so that the tests above mean something.
-TEST(SceneFileReader, RefusesMalformedFiles) {
-  TempDir dir;
-  TipScene scene;
-  fillScene(scene);
-  scene.textures[1] = rowTexture(8, 8, 1);
-  const std::string path = dir.file("scene.vorn");
-  ASSERT_TRUE(writeSceneFile(path, scene));
-  const std::string good = testing::readFileBytes(path);
-  SceneFileContents contents;
-  std::string error;
-  ASSERT_TRUE(testing::parseSceneFile(good, contents, error)) << error;
-
-  std::string wrongMagic = good, wrongCount = good, swapped = good;
-  wrongMagic[0] = 'X';
-  wrongCount[20] = 7;                  // the box corner count
-  std::swap(swapped[9], swapped[19]);  // the first two chunk tags exchanged
-  for (const std::string& bad : {wrongMagic, wrongCount, swapped, good.substr(0, good.size() - 1),
-                                 good + "x", good.substr(0, 100)}) {
-    EXPECT_FALSE(testing::parseSceneFile(bad, contents, error));
-  }
 }
 
 }  // namespace

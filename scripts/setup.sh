@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdevil-dev nlohmann-json3-dev libcli11-dev python3-jsonschema
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core libxcb1-dev
   nodejs npm
 )
 if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then

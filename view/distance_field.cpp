@@ -27,13 +27,22 @@ template <class Edit>
 void DistanceField::guardEdit(Edit&& edit) {
   const QString before = text();
   const int cursor = cursorPosition();
+  const int selectionStart = this->selectionStart();
+  const int selectionLength = selectedText().size();
   edit();
   const QString after = text();
   if (after == before) return;
   const bool tooLong = after.size() > DISTANCE_FIELD_LENGTH && after.size() > before.size();
   if (tooLong || !isDistanceText(after.toStdString())) {
     setText(before);  // also empties the undo history
-    setCursorPosition(cursor);
+    // The field is as it was, its selection too: the next key still types over it.
+    if (selectionLength > 0 && cursor == selectionStart) {
+      setSelection(selectionStart + selectionLength, -selectionLength);  // cursor at its start
+    } else if (selectionLength > 0) {
+      setSelection(selectionStart, selectionLength);
+    } else {
+      setCursorPosition(cursor);
+    }
   }
 }
 

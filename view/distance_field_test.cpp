@@ -127,6 +127,28 @@ TEST_F(DistanceFieldTest, NoSignOrLetterCanBeTyped) {
   EXPECT_EQ(field->text(), "34");
 }
 
+// A refused key leaves the selection as it was, so what is typed next replaces it: "-5" typed
+// over a selected "7.3" shows 5, not 7.35.
+TEST_F(DistanceFieldTest, ARefusedKeyKeepsTheSelectionToTypeOver) {
+  field->setFocus(Qt::MouseFocusReason);
+  field->showDistance(7.3f);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, "-5");
+  EXPECT_EQ(field->text(), "5");
+  // Selected backwards (the cursor at its start) and part of the text.
+  field->showDistance(12.5f);
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClicks(field, "+9");
+  EXPECT_EQ(field->text(), "129");
+  field->showDistance(3.0f);
+  field->setSelection(3, -3);
+  QTest::keyClicks(field, "x");
+  EXPECT_EQ(field->selectedText(), "3.0");
+  EXPECT_EQ(field->cursorPosition(), 0);
+}
+
 TEST_F(DistanceFieldTest, AtMostEightCharactersCanBeTyped) {
   QTest::keyClicks(field, "123456789");
   EXPECT_EQ(field->text(), "12345678");

@@ -42,6 +42,32 @@ ScenePreview::~ScenePreview() {
 void ScenePreview::setScene(const TipScene* scene) {
   if (scene != scene_) releaseTextures();
   scene_ = scene;
+  update();
+}
+
+void ScenePreview::setSceneShown(bool shown) {
+  sceneShown_ = shown;
+  update();
+}
+
+void ScenePreview::setOptions(const PreviewOptions& options) {
+  options_ = options;
+  update();
+}
+
+void ScenePreview::resetCamera() {
+  camera_.reset();
+  update();
+}
+
+void ScenePreview::resetWholeCamera() {
+  camera_.resetWhole();
+  update();
+}
+
+void ScenePreview::setCameraState(const CameraState& state) {
+  camera_.setState(state);
+  update();
 }
 
 void ScenePreview::releaseGl() {
@@ -50,6 +76,8 @@ void ScenePreview::releaseGl() {
 }
 
 void ScenePreview::releaseTextures() {
+  // The next drawing uploads the scene's textures as they are now.
+  update();
   bool any = false;
   for (const unsigned name : textures_) any = any || name != 0;
   if (!any) return;

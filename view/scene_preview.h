@@ -15,25 +15,28 @@ class ScenePreview : public QOpenGLWidget {
   explicit ScenePreview(QWidget* parent = nullptr);
   ~ScenePreview() override;
 
+  // Every setter below that changes what is drawn schedules a repaint, so the screen shows the
+  // new state without waiting for the next mouse move.
+
   // The scene to draw (owned by the caller, who keeps it alive while it is set); none draws
   // nothing. Setting another scene forgets the textures of the previous one.
   void setScene(const TipScene* scene);
   // The main window's flag: the scene is drawn and the mouse moves the camera only while it is set.
-  void setSceneShown(bool shown) { sceneShown_ = shown; }
+  void setSceneShown(bool shown);
   bool sceneShown() const { return sceneShown_; }
 
   // The view commands' check marks (read at each drawing and mouse move).
-  void setOptions(const PreviewOptions& options) { options_ = options; }
+  void setOptions(const PreviewOptions& options);
   const PreviewOptions& options() const { return options_; }
 
   // Deletes the five GL textures; the next drawing uploads the scene's current ones.
   void releaseTextures();
   // "Reset camera": position and angles to zero.
-  void resetCamera() { camera_.reset(); }
+  void resetCamera();
   // New project: as resetCamera, and the orientation kept from the last drawing to the identity.
-  void resetWholeCamera() { camera_.resetWhole(); }
+  void resetWholeCamera();
   CameraState cameraState() const { return camera_.state(); }
-  void setCameraState(const CameraState& state) { camera_.setState(state); }
+  void setCameraState(const CameraState& state);
   const PreviewCamera& camera() const { return camera_; }
 
   // True once the OpenGL context exists.

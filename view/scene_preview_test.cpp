@@ -1,5 +1,6 @@
-// Render tests of the scene preview: a scene calibrated from a known camera, read back from the
-// framebuffer, shows each wall where that camera sees it; culling, the frame and the textures.
+// Render tests of the scene preview: a scene calibrated from a known camera, looked at on the
+// screen, shows each wall where that camera sees it; culling, the frame and the textures; every
+// change reaches the screen by itself.
 #include "view/scene_preview.h"
 
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "testing/gl_driver.h"
 #include "testing/pixel_colours.h"
 #include "testing/qt_mouse.h"
+#include "testing/screen_grab.h"
 
 namespace vorn {
 namespace {
@@ -50,6 +52,8 @@ struct ScenePreviewTest : ::testing::Test {
     return {int(std::floor(p.x)), int(std::floor(p.y))};
   }
   QRgb pixel(const QImage& image, QPoint at) const { return image.pixel(at); }
+  // What the screen shows of the preview once the event loop has run.
+  QImage shown() { return testing::grabOnScreen(&preview); }
 };
 
 // One point inside each wall, in box coordinates for the default distances of BoxDistances.
@@ -66,7 +70,7 @@ constexpr WallPoint WALL_POINTS[] = {
 TEST_F(ScenePreviewTest, FromTheOriginalCameraEachWallIsWhereThePhotographShowsIt) {
   for (const KnownCamera camera : {KnownCamera{60, 0, 0}, KnownCamera{55, -8, -6}}) {
     calibrate(camera);
-    const QImage image = preview.grabFramebuffer();
+    const QImage image = shown();
     ASSERT_EQ(image.width(), W);
     for (const WallPoint& w : WALL_POINTS) {
       const QPoint at = seen(w.x, w.y, w.z);
@@ -88,7 +92,7 @@ TEST_F(ScenePreviewTest, BackFacesAreCulled) {
   // From outside the left wall, looking along +x: its back face is culled, and the inside of the
   // right wall shows through the box.
   preview.setCameraState({{-70.0f, 0.0f, -30.0f}, 0.0f, float(M_PI / 2)});
-  const QImage image = preview.grabFramebuffer();
+  const QImage image = shown();
   EXPECT_TRUE(sameColour(image.pixel(W / 2, H / 2), WALL_COLOURS[POLYGON_RIGHT_WALL]))
       << std::hex << image.pixel(W / 2, H / 2);
 }
@@ -96,7 +100,7 @@ TEST_F(ScenePreviewTest, BackFacesAreCulled) {
 TEST_F(ScenePreviewTest, AlignedToTheSceneTheBackgroundIsSquareToTheView) {
   calibrate({60, 20, 10});
   preview.setOptions({false, false, true});
-  const QImage image = preview.grabFramebuffer();
+  const QImage image = shown();
   // The aligned eye sees the box in its own frame: the corners at the pinhole pixels of the
   // unrotated box.
   const BoxDistances box;
@@ -121,13 +125,14 @@ TEST_F(ScenePreviewTest, APolygonWithoutATextureIsNeitherDrawnNorFramed) {
   // lower edge.
   const QPoint wallEdge = seen(-box.left, -box.floor, -0.8 * box.background);
   const QPoint backgroundEdge = seen(0, -box.floor, -box.background);
-  QImage image = preview.grabFramebuffer();
+  QImage image = shown();
   EXPECT_TRUE(colourNear(image, wallEdge, WHITE));
   EXPECT_TRUE(colourNear(image, backgroundEdge, WHITE));
 
-  // Only the background keeps its texture.
+  // Only the background keeps its texture; the main window releases the old ones then.
   for (int p = 1; p < POLYGON_COUNT; ++p) scene.textures[p].reset();
-  image = preview.grabFramebuffer();
+  preview.releaseTextures();
+  image = shown();
   EXPECT_FALSE(colourNear(image, wallEdge, WHITE, 3));
   EXPECT_TRUE(colourNear(image, backgroundEdge, WHITE));
   for (const WallPoint& w : WALL_POINTS) {
@@ -139,27 +144,27 @@ TEST_F(ScenePreviewTest, APolygonWithoutATextureIsNeitherDrawnNorFramed) {
 TEST_F(ScenePreviewTest, NothingIsDrawnUntilTheSceneIsShown) {
   calibrate({60, 0, 0});
   preview.setSceneShown(false);
-  const QImage image = preview.grabFramebuffer();
+  const QImage image = shown();
   EXPECT_TRUE(sameColour(image.pixel(W / 2, H / 2), CLEAR));
   EXPECT_EQ(preview.textureName(POLYGON_BACKGROUND), 0u);
 }
 
 TEST_F(ScenePreviewTest, ReleasedTexturesAreUploadedAgainFromTheScene) {
   calibrate({60, 0, 0});
-  preview.grabFramebuffer();
+  shown();
   const unsigned before = preview.textureName(POLYGON_BACKGROUND);
   ASSERT_NE(before, 0u);
   scene.textures[POLYGON_BACKGROUND] = testing::solidTexture(0xFF00FF, 5);  // odd row length
   preview.releaseTextures();
   for (int p = 0; p < POLYGON_COUNT; ++p) EXPECT_EQ(preview.textureName(p), 0u);
-  const QImage image = preview.grabFramebuffer();
+  const QImage image = shown();
   EXPECT_NE(preview.textureName(POLYGON_BACKGROUND), 0u);
   EXPECT_TRUE(sameColour(pixel(image, seen(-5, 5, -60)), 0xFF00FF));
 }
 
 TEST_F(ScenePreviewTest, ANewContextForgetsTheOldTextures) {
   calibrate({60, 0, 0});
-  preview.grabFramebuffer();
+  shown();
   ASSERT_NE(preview.textureName(POLYGON_BACKGROUND), 0u);
   // Moving the widget into another window destroys its context.
   QWidget other;
@@ -169,20 +174,56 @@ TEST_F(ScenePreviewTest, ANewContextForgetsTheOldTextures) {
   other.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
   preview.show();
-  const QImage image = preview.grabFramebuffer();
+  const QImage image = shown();
   EXPECT_TRUE(sameColour(pixel(image, seen(-5, 5, -60)), WALL_COLOURS[POLYGON_BACKGROUND]));
   preview.setParent(nullptr);
 }
 
 TEST_F(ScenePreviewTest, MouseDragsMoveTheCamera) {
   calibrate({60, 0, 0});
-  preview.grabFramebuffer();  // the view matrix of a drawing
+  shown();  // the view matrix of a drawing
   testing::dragMouse(preview, Qt::LeftButton, {100, 100}, {{250, 110}});
   EXPECT_EQ(preview.cameraState().yaw, 1.0f);
   EXPECT_EQ(preview.cameraState().position, (std::array<float, 3>{0, 0, 5}));
   EXPECT_FALSE(preview.camera().hasCapture());
   preview.resetCamera();
   EXPECT_EQ(preview.cameraState().yaw, 0.0f);
+}
+
+// Each command that changes the view reaches the screen without a mouse move or any other
+// repaint: the screen is read after every single call.
+TEST_F(ScenePreviewTest, EveryChangeReachesTheScreenByItself) {
+  calibrate({60, 0, 0});
+  const QPoint background = seen(-5, 5, -60), centre(W / 2, H / 2);
+  const BoxDistances box;
+  const QPoint wallEdge = seen(-box.left, -box.floor, -0.8 * box.background);
+  EXPECT_TRUE(sameColour(pixel(shown(), background), WALL_COLOURS[POLYGON_BACKGROUND]));
+
+  preview.setSceneShown(false);
+  EXPECT_TRUE(sameColour(pixel(shown(), centre), CLEAR));
+  preview.setSceneShown(true);
+  EXPECT_TRUE(sameColour(pixel(shown(), background), WALL_COLOURS[POLYGON_BACKGROUND]));
+
+  preview.setOptions({true, false, false});
+  EXPECT_TRUE(colourNear(shown(), wallEdge, WHITE));
+  preview.setOptions({});
+  EXPECT_FALSE(colourNear(shown(), wallEdge, WHITE, 3));
+
+  // Turned to face the right wall, then reset.
+  preview.setCameraState({{0.0f, 0.0f, -30.0f}, 0.0f, float(M_PI / 2)});
+  EXPECT_TRUE(sameColour(pixel(shown(), centre), WALL_COLOURS[POLYGON_RIGHT_WALL]));
+  preview.resetCamera();
+  EXPECT_TRUE(sameColour(pixel(shown(), background), WALL_COLOURS[POLYGON_BACKGROUND]));
+  preview.setCameraState({{0.0f, 0.0f, -30.0f}, 0.0f, float(M_PI / 2)});
+  shown();
+  preview.resetWholeCamera();
+  EXPECT_TRUE(sameColour(pixel(shown(), background), WALL_COLOURS[POLYGON_BACKGROUND]));
+
+  scene.textures[POLYGON_BACKGROUND] = testing::solidTexture(0xFF00FF, 4);
+  preview.releaseTextures();
+  EXPECT_TRUE(sameColour(pixel(shown(), background), 0xFF00FF));
+  preview.setScene(nullptr);
+  EXPECT_TRUE(sameColour(pixel(shown(), centre), CLEAR));
 }
 
 }  // namespace
