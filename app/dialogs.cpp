@@ -43,9 +43,12 @@ bool askQuestion(QWidget* owner, const QString& text) {
 }
 
 void showStatusError(QWidget* owner) {
+  const std::string detail = statusDetail();
   char text[512];
   statusMessage(takeStatus(), text, sizeof text);
-  showError(owner, QString::fromLatin1(text));
+  QString message = QString::fromLatin1(text);
+  if (!detail.empty()) message += QLatin1Char('\n') + QString::fromStdString(detail);
+  showError(owner, message);
 }
 
 FileChoice chooseFile(QWidget* owner, const FileChooserRequest& request) {

@@ -911,7 +911,10 @@ TEST_F(MainWindowTest, AProjectWithAMissingImageOpensWithTheImagesBeforeIt) {
   EXPECT_EQ(listed(), QStringList({"a.png"}));
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[0].box.text, "Unable to load b.png");
-  EXPECT_EQ(dialogs.messages[1].box.text, QString::fromLatin1(statusMessage(STATUS_READ_ERROR)));
+  // The message, then the detail line naming the file.
+  EXPECT_TRUE(dialogs.messages[1].box.text.startsWith(
+      QString::fromLatin1(statusMessage(STATUS_READ_ERROR)) + QLatin1Char('\n')));
+  EXPECT_TRUE(dialogs.messages[1].box.text.contains(QLatin1String("b.png")));
   EXPECT_EQ(window->windowTitle(), "VORN rador - three.vmp");
   EXPECT_TRUE(enabled(IDM_PROCESS));
 
@@ -996,8 +999,9 @@ TEST_F(MainWindowTest, CommandLineImagesAreAddedInOrder) {
   const QString a = writePhoto("a.png"), b = writePhoto("b.png", "elsewhere");
   window->openFiles({a, b, path("missing.png")});
   EXPECT_EQ(listed(), QStringList({"a.png", "b.png"}));
-  EXPECT_EQ(dialogs.texts(),
-            std::vector<QString>({QString::fromLatin1(statusMessage(STATUS_READ_ERROR))}));
+  ASSERT_EQ(dialogs.texts().size(), 1u);
+  EXPECT_TRUE(dialogs.texts()[0].startsWith(QString::fromLatin1(statusMessage(STATUS_READ_ERROR)) +
+                                            QLatin1Char('\n') + path("missing.png")));
   EXPECT_TRUE(dialogs.choosers.empty());
   EXPECT_TRUE(enabled(IDM_PROCESS));
 }

@@ -74,8 +74,20 @@ bool bmpSize(const std::uint8_t* bytes, std::size_t size, std::uint64_t& width,
   return true;
 }
 
-// The extensions for which the decoder reads a file as TGA.
+}  // namespace
+
+bool imageSizeWithinLimits(std::uint64_t width, std::uint64_t height) {
+  return width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE && width * height <= MAX_IMAGE_PIXELS;
+}
+
+std::string imageSizeLimitText(std::uint64_t width, std::uint64_t height) {
+  return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, over the limit of " + std::to_string(MAX_IMAGE_SIDE) + " pixels a side and " +
+         std::to_string(MAX_IMAGE_PIXELS) + " pixels in all";
+}
+
 bool hasTgaExtension(const char* path) {
+  if (path == nullptr) return false;
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr || std::strchr(dot, '/') != nullptr) return false;
   std::string extension(dot + 1);
@@ -83,11 +95,6 @@ bool hasTgaExtension(const char* path) {
   return extension == "tga" || extension == "vda" || extension == "icb" || extension == "vst";
 }
 
-}  // namespace
-
-bool imageSizeWithinLimits(std::uint64_t width, std::uint64_t height) {
-  return width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE && width * height <= MAX_IMAGE_PIXELS;
-}
 
 bool announcedImageSize(const std::uint8_t* bytes, std::size_t size, bool tgaName,
                         std::uint64_t& width, std::uint64_t& height) {

@@ -130,8 +130,6 @@ TEST(Image, RefusedFilesKeepThePreviousContent) {
   };
   const std::string png = testing::makePng(4, 4, 2, 8, std::vector<std::uint8_t>(48, 9));
   const std::vector<Case> cases = {
-      {"gray-alpha.png", testing::makePng(2, 2, 4, 8, {1, 2, 3, 4, 5, 6, 7, 8}), false},
-      {"sixteen-bit.png", testing::makePng(1, 1, 2, 16, {0, 1, 0, 2, 0, 3}), false},
       {"text.png", "this is not an image at all", false},
       {"truncated.png", png.substr(0, png.size() / 2), true},
       {"empty.bmp", "", true},

@@ -155,6 +155,7 @@ TEST(IsolatedDecode, AnswerReadAfterTheDecoderEndedIsIntact) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, path.c_str(), O_RDONLY, 0);
   const std::string program = decoderProgramPath();
   char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
                        nullptr};
@@ -266,16 +267,19 @@ TEST(IsolatedDecode, EveryWayADecoderCanFailGivesBadFormat) {
       {"complete answer, then a crash", "cat " + answer + "; kill -SEGV $$"},
       {"header announcing 3.6 Gpx", "cat " + dir.file("huge-answer")},
   };
+  // The file must exist: it is opened before any decoder starts.
+  const std::string any = dir.file("any.png");
+  testing::writeFileBytes(any, "any bytes");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DecoderStandIn decoder(writeScript(dir, "decoder", c.script));
-    EXPECT_EQ(failedLoadStatus(dir.file("any.png")), STATUS_BAD_FORMAT);
+    EXPECT_EQ(failedLoadStatus(any), STATUS_BAD_FORMAT);
   }
 
   // The stand-in that sends the sound answer loads: the answer alone makes the image.
   DecoderStandIn decoder(writeScript(dir, "decoder", "cat " + answer));
   Image image = previousContent();
-  ASSERT_TRUE(image.loadImage("any.png")) << takeStatus();
+  ASSERT_TRUE(image.loadImage(any.c_str())) << takeStatus();
   EXPECT_EQ(image.width, 3u);
   EXPECT_EQ(image.height, 2u);
   EXPECT_EQ(image.bitsPerPixel, 2);
@@ -294,6 +298,7 @@ TEST(IsolatedDecode, HangingDecoderIsKilled) {
     DecoderStandIn decoder(
         writeScript(dir, "decoder", before + "echo $$ > " + dir.file("pid") + "; exec sleep 60"));
     setDecodeTimeLimit(std::chrono::milliseconds(1000));
+    testing::writeFileBytes(dir.file("any.png"), "any bytes");
     EXPECT_EQ(failedLoadStatus(dir.file("any.png")), STATUS_BAD_FORMAT);
     const std::string pidText = testing::readFileBytes(dir.file("pid"));
     ASSERT_FALSE(pidText.empty());

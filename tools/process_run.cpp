@@ -17,9 +17,12 @@ namespace vorn::tools {
 
 namespace {
 
-void printError(std::ostream& err, StatusCode status, const std::string& detail = "") {
-  err << "VORN rador error: " << statusMessage(status);
-  if (!detail.empty()) err << " (" << detail << ")";
+// Takes the pending status and prints its message, the subject (a file) and the status detail.
+void printError(std::ostream& err, const std::string& subject = "") {
+  const std::string detail = statusDetail();
+  err << "VORN rador error: " << statusMessage(takeStatus());
+  if (!subject.empty() && detail.find(subject) == std::string::npos) err << " (" << subject << ")";
+  if (!detail.empty()) err << ": " << detail;
   err << "\n";
 }
 
@@ -84,7 +87,7 @@ int runProcess(const CommandLine& commandLine, std::ostream& out, std::ostream& 
   InstalledCallbacks restore;
   for (const std::string& path : commandLine.images) {
     if (!imageList().add(path.c_str())) {
-      printError(err, takeStatus(), path);
+      printError(err, path);
       return 1;
     }
   }
@@ -129,7 +132,7 @@ int runProcess(const CommandLine& commandLine, std::ostream& out, std::ostream& 
       processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES, &report);
   if (progressBar) err << "\n";
   if (!processed) {
-    printError(err, takeStatus());
+    printError(err);
     return 1;
   }
   if (!pictureError.empty()) {
@@ -138,11 +141,11 @@ int runProcess(const CommandLine& commandLine, std::ostream& out, std::ostream& 
     return 1;
   }
   if (!commandLine.output.empty() && !writeSceneFile(commandLine.output.c_str(), scene)) {
-    printError(err, takeStatus(), commandLine.output);
+    printError(err, commandLine.output);
     return 1;
   }
   if (!commandLine.gltf.empty() && !writeGltf(commandLine.gltf.c_str(), scene)) {
-    printError(err, takeStatus(), commandLine.gltf);
+    printError(err, commandLine.gltf);
     return 1;
   }
   if (commandLine.json) printJson(out, scene, report);
