@@ -22,7 +22,7 @@ bool refuse(StatusCode status, std::string detail) {
 }
 
 std::string tooLarge() {
-  return "reading: the file is larger than " + std::to_string(MAX_IMAGE_FILE_BYTES) +
+  return "the file is larger than " + std::to_string(MAX_IMAGE_FILE_BYTES) +
          " bytes, the most an image file may have";
 }
 
@@ -50,7 +50,7 @@ int openImageFile(const char* path) {
     problem = "opening: it is not a regular file (a pipe, a device or a socket), which is not read";
   } else if (std::uint64_t(info.st_size) > MAX_IMAGE_FILE_BYTES) {
     status = STATUS_BAD_FORMAT;
-    problem = tooLarge();
+    problem = "opening: " + tooLarge();
   }
   if (!problem.empty()) {
     ::close(fd);
@@ -68,13 +68,13 @@ bool readImageBytes(int fd, std::vector<std::uint8_t>& bytes) {
   const std::size_t expected =
       ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 ? std::size_t(info.st_size)
                                                                         : 0;
-  if (expected > MAX_IMAGE_FILE_BYTES) return refuse(STATUS_BAD_FORMAT, tooLarge());
+  if (expected > MAX_IMAGE_FILE_BYTES) return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
   // One byte beyond the limit tells a file that has grown too large.
   bytes.resize(expected > 0 ? expected + 1 : std::size_t(1) << 16);
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
-      if (bytes.size() > MAX_IMAGE_FILE_BYTES) return refuse(STATUS_BAD_FORMAT, tooLarge());
+      if (bytes.size() > MAX_IMAGE_FILE_BYTES) return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
       bytes.resize(std::min(bytes.size() * 2, MAX_IMAGE_FILE_BYTES + 1));
     }
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
@@ -89,7 +89,7 @@ bool readImageBytes(int fd, std::vector<std::uint8_t>& bytes) {
   }
   if (filled > MAX_IMAGE_FILE_BYTES) {
     bytes.clear();
-    return refuse(STATUS_BAD_FORMAT, tooLarge());
+    return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
   }
   bytes.resize(filled);
   return true;
