@@ -74,7 +74,9 @@ bool readImageBytes(int fd, std::vector<std::uint8_t>& bytes) {
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
-      if (bytes.size() > MAX_IMAGE_FILE_BYTES) return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
+      if (bytes.size() > MAX_IMAGE_FILE_BYTES) {
+        return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
+      }
       bytes.resize(std::min(bytes.size() * 2, MAX_IMAGE_FILE_BYTES + 1));
     }
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
