@@ -111,7 +111,7 @@ class DecoderRun {
       const ssize_t got = ::read(answer_, data, size);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got <= 0) {  // a read error, or the decoder ended early
-        problem_ = "the decoder helper ended before its answer was complete";
+        explainEarlyEnd();
         return false;
       }
       data += got;
@@ -150,8 +150,7 @@ class DecoderRun {
     }
     const int status = reap();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    problem_ = WIFSIGNALED(status) ? "the decoder helper crashed on the file"
-                                   : "the decoder helper failed";
+    problem_ = endProblem(status);
     return false;
   }
 
@@ -170,6 +169,20 @@ class DecoderRun {
       if (ready > 0) return true;
       if (ready < 0 && errno != EINTR) return false;
     }
+  }
+
+  static const char* endProblem(int status) {
+    return WIFSIGNALED(status) ? "the decoder helper crashed on the file"
+                               : "the decoder helper failed";
+  }
+
+  // The answer ended early: says whether the decoder crashed, once it is seen to end (a
+  // process that closed its answer and lives on is left to the destructor).
+  void explainEarlyEnd() {
+    problem_ = "the decoder helper ended before its answer was complete";
+    if (pidfd_ < 0 || !waitUntilReady(pidfd_)) return;
+    const int status = reap();
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) problem_ = endProblem(status);
   }
 
   bool exited() const {

@@ -289,6 +289,38 @@ TEST(IsolatedDecode, EveryWayADecoderCanFailGivesBadFormat) {
   EXPECT_EQ(image.palette[15], 6);
 }
 
+TEST(IsolatedDecode, TheDecodersReasonReachesTheDetail) {
+  TempDir dir;
+  // The reason the decoder gives, and the one the caller finds when the decoder dies.
+  const std::string png = dir.file("text.png");
+  testing::writeFileBytes(png, "no picture here");
+  Image image = previousContent();
+  EXPECT_FALSE(image.loadImage(png.c_str()));
+  EXPECT_EQ(statusDetail().rfind(png + ": decoding: ", 0), 0u) << statusDetail();
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+
+  const std::string gif = dir.file("frame-outside.gif");
+  testing::writeFileBytes(gif, frameOutsideCanvasGif());
+  EXPECT_FALSE(image.loadImage(gif.c_str()));
+  EXPECT_EQ(statusDetail(), gif + ": decoding: the decoder helper crashed on the file");
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+
+  // A stand-in whose detail is not printable text is not believed.
+  testing::writeFileBytes(dir.file("failure"), "");
+  const int fd = ::open(dir.file("failure").c_str(), O_WRONLY);
+  ASSERT_TRUE(writeDecodeFailure(fd, STATUS_BAD_FORMAT, "abc"));
+  ::close(fd);
+  std::string forged = testing::readFileBytes(dir.file("failure"));
+  forged.back() = '\n';
+  testing::writeFileBytes(dir.file("failure"), forged);
+  DecoderStandIn decoder(writeScript(dir, "decoder", "cat " + dir.file("failure")));
+  EXPECT_FALSE(image.loadImage(png.c_str()));
+  EXPECT_EQ(statusDetail(),
+            png + ": decoding: the decoder helper sent an answer that is not sound");
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+  expectPreviousContent(image);
+}
+
 TEST(IsolatedDecode, HangingDecoderIsKilled) {
   TempDir dir;
   const std::string answer = writeSoundAnswer(dir, paletteImage());
