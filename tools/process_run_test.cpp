@@ -78,6 +78,9 @@ TEST(ProcessRun, FailuresSayWhatWentWrong) {
   RunResult run = runWith({dir.file("missing.jpg"), "-o", dir.file("x.vorn")});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when reading a file", 0), 0u) << run.err;
+  // The detail names the file and the stage, once.
+  EXPECT_EQ(run.err, "VORN rador error: Error when reading a file: " + dir.file("missing.jpg") +
+                         ": opening: No such file or directory\n");
   EXPECT_FALSE(fs::exists(dir.file("x.vorn")));
 
   testing::writeFileBytes(dir.file("flat.bmp"), "");
