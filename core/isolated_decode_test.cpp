@@ -302,7 +302,13 @@ TEST(IsolatedDecode, TheDecodersReasonReachesTheDetail) {
   const std::string gif = dir.file("frame-outside.gif");
   testing::writeFileBytes(gif, frameOutsideCanvasGif());
   EXPECT_FALSE(image.loadImage(gif.c_str()));
-  EXPECT_EQ(statusDetail(), gif + ": decoding: the decoder helper crashed on the file");
+  // (The address sanitizer turns the crash into its own exit code.)
+#if defined(VORN_ADDRESS_SANITIZER)
+  const std::string said = "failed";
+#else
+  const std::string said = "crashed on the file";
+#endif
+  EXPECT_EQ(statusDetail(), gif + ": decoding: the decoder helper " + said);
   EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
 
   // A stand-in whose detail is not printable text is not believed.
