@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -57,6 +59,30 @@ TEST(Orientation, EachValueShowsTheRightStoredCornersOnTop) {
       }
     }
     for (int count : shown) EXPECT_EQ(count, 1);
+  }
+}
+
+TEST(Orientation, PicturesWiderThanATileOfEveryDepth) {
+  constexpr std::uint32_t width = 150, height = 70;
+  for (const std::uint32_t bytes : {1u, 3u, 4u, 2u}) {
+    std::vector<std::uint8_t> stored(width * height * bytes);
+    for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = std::uint8_t(i * 131 + i / 256);
+    for (int value = 1; value <= 8; ++value) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes, orientation " + std::to_string(value));
+      const Orientation orientation = orientationFromValue(value);
+      const auto seen = uprightPixels(stored.data(), width, height, bytes, orientation);
+      const std::uint32_t seenWidth = swapsSides(orientation) ? height : width;
+      int wrong = 0;
+      for (std::uint32_t sy = 0; sy < stored.size() / bytes / seenWidth; ++sy) {
+        for (std::uint32_t sx = 0; sx < seenWidth; ++sx) {
+          std::uint32_t x, y;
+          storedPosition(orientation, width, height, sx, sy, x, y);
+          wrong += std::memcmp(&seen[(sy * seenWidth + sx) * bytes],
+                               &stored[(y * width + x) * bytes], bytes) != 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 
