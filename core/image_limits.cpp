@@ -2,6 +2,10 @@
 // Only sizes are read here; everything else about the file is the decoder's business.
 #include "core/image_limits.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -123,10 +127,20 @@ bool announcedImageSize(const std::uint8_t* bytes, std::size_t size, bool tgaNam
 
 bool announcedImageSize(const char* path, std::uint64_t& width, std::uint64_t& height) {
   if (path == nullptr) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (file == nullptr) return false;
+  // Only a regular file is read: opening a FIFO must not wait for a writer.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info;
   std::vector<std::uint8_t> bytes(IMAGE_HEADER_BYTES);
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  std::size_t filled = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    for (ssize_t got; filled < bytes.size() &&
+                      (got = ::read(fd, bytes.data() + filled, bytes.size() - filled)) > 0;) {
+      filled += std::size_t(got);
+    }
+  }
+  ::close(fd);
+  bytes.resize(filled);
   return announcedImageSize(bytes.data(), bytes.size(), hasTgaExtension(path), width, height);
 }
 
