@@ -44,15 +44,33 @@ bool askQuestion(QWidget* owner, const QString& text) {
 
 namespace {
 
-QString takeStatusText() {
+// The pending status's message and its detail (what failed, and why); taking it clears both.
+struct StatusText {
+  QString message, detail;
+};
+
+StatusText takeStatusText() {
+  const std::string detail = statusDetail();
   char text[512];
   statusMessage(takeStatus(), text, sizeof text);
-  return QString::fromLatin1(text);
+  return {QString::fromLatin1(text), QString::fromStdString(detail)};
+}
+
+// The lines that are not empty, one under the other.
+QString lines(std::initializer_list<QString> parts) {
+  QStringList kept;
+  for (const QString& part : parts) {
+    if (!part.isEmpty()) kept << part;
+  }
+  return kept.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
-void showStatusError(QWidget* owner) { showError(owner, takeStatusText()); }
+void showStatusError(QWidget* owner) {
+  const StatusText status = takeStatusText();
+  showError(owner, lines({status.message, status.detail}));
+}
 
 QString textNamingFile(const QString& text, const QString& file) {
   return text + QLatin1Char('\n') + QDir::toNativeSeparators(file);
@@ -62,8 +80,11 @@ void showError(QWidget* owner, const QString& text, const QString& file) {
   showError(owner, textNamingFile(text, file));
 }
 
+// The message, the file, then the detail, so that the first two lines read as the other file
+// errors do.
 void showStatusError(QWidget* owner, const QString& file) {
-  showError(owner, takeStatusText(), file);
+  const StatusText status = takeStatusText();
+  showError(owner, lines({textNamingFile(status.message, file), status.detail}));
 }
 
 FileChoice chooseFile(QWidget* owner, const FileChooserRequest& request) {

@@ -945,7 +945,10 @@ TEST_F(MainWindowTest, AProjectWithAMissingImageOpensWithTheImagesBeforeIt) {
   EXPECT_EQ(listed(), QStringList({"a.png"}));
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[0].box.text, "Unable to load b.png");
-  EXPECT_EQ(dialogs.messages[1].box.text, QString::fromLatin1(statusMessage(STATUS_READ_ERROR)));
+  // The message, then the detail line naming the file.
+  EXPECT_TRUE(dialogs.messages[1].box.text.startsWith(
+      QString::fromLatin1(statusMessage(STATUS_READ_ERROR)) + QLatin1Char('\n')));
+  EXPECT_TRUE(dialogs.messages[1].box.text.contains(QLatin1String("b.png")));
   EXPECT_EQ(window->windowTitle(), "VORN rador - three.vmp");
   EXPECT_TRUE(enabled(IDM_PROCESS));
 
@@ -966,9 +969,11 @@ TEST_F(MainWindowTest, AProjectWithoutItsPhotographsOpensEmptyAndSaveSaysWhy) {
   dialogs.answer(true);  // were the question asked
   dialogs.choose(path("photos/gone.vmp"), 1);
   trigger(IDM_OPEN_PROJECT);
-  EXPECT_EQ(dialogs.texts(), (std::vector<QString>{"Unable to load a.png",
-                                                   QString::fromLatin1(statusMessage(
-                                                       STATUS_READ_ERROR))}));
+  // The second box gives the status and what could not be read.
+  ASSERT_EQ(dialogs.texts().size(), 2u);
+  EXPECT_EQ(dialogs.texts()[0], "Unable to load a.png");
+  EXPECT_TRUE(dialogs.texts()[1].startsWith(QString::fromLatin1(statusMessage(STATUS_READ_ERROR))));
+  EXPECT_TRUE(dialogs.texts()[1].contains("a.png")) << dialogs.texts()[1].toStdString();
   EXPECT_TRUE(pipeline.runs.empty());
   EXPECT_EQ(list()->count(), 0);
   EXPECT_EQ(window->windowTitle(), "VORN rador - gone.vmp");
@@ -1161,8 +1166,10 @@ TEST_F(MainWindowTest, CommandLineImagesAreAddedInOrder) {
   const QString a = writePhoto("a.png"), b = writePhoto("b.png", "elsewhere");
   window->openFiles({a, b, path("missing.png")});
   EXPECT_EQ(listed(), QStringList({"a.png", "b.png"}));
-  EXPECT_EQ(dialogs.texts(),
-            std::vector<QString>({aboutFile(STATUS_READ_ERROR, path("missing.png"))}));
+  ASSERT_EQ(dialogs.texts().size(), 1u);
+  // The status, the file, then the detail of what failed.
+  EXPECT_TRUE(dialogs.texts()[0].startsWith(aboutFile(STATUS_READ_ERROR, path("missing.png"))))
+      << dialogs.texts()[0].toStdString();
   EXPECT_TRUE(dialogs.choosers.empty());
   EXPECT_TRUE(enabled(IDM_PROCESS));
 }

@@ -397,8 +397,11 @@ TEST_F(ProjectFile, MissingSecondImageStopsWithTwoErrorBoxesAndResultZero) {
   EXPECT_EQ(imageList().count(), 1u);
   EXPECT_EQ(host.listed, std::vector<std::string>{"a.png"});
   ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_EQ(dialogs.texts(), (std::vector<QString>{"Unable to load gone.png",
-                                                   "Error when reading a file"}));
+  ASSERT_EQ(dialogs.texts().size(), 2u);
+  EXPECT_EQ(dialogs.texts()[0], "Unable to load gone.png");
+  // The message, then the detail line that names the file and why.
+  EXPECT_TRUE(dialogs.texts()[1].startsWith("Error when reading a file\n"));
+  EXPECT_TRUE(dialogs.texts()[1].contains("gone.png: opening: "));
   for (const auto& message : dialogs.messages) {
     EXPECT_EQ(message.box.title, "VORN rador error");
     EXPECT_EQ(message.box.icon, MessageIcon::Error);

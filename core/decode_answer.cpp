@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "core/image_limits.h"
@@ -58,7 +59,17 @@ bool lendAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// The camera record of an image: unknown, or two values a lens can have.
+bool cameraIsSound(const PhotoCamera& camera) {
+  if (!camera.known) return camera.focal35mm == 0.0 && camera.focalPixels == 0.0;
+  constexpr double LARGEST = 1.0e9;
+  return std::isfinite(camera.focal35mm) && std::isfinite(camera.focalPixels) &&
+         camera.focal35mm > 0.0 && camera.focalPixels > 0.0 && camera.focal35mm < LARGEST &&
+         camera.focalPixels < LARGEST;
+}
+
 bool imageShapeIsSound(const DecodeAnswerHeader& h) {
+  if (h.detailSize != 0 || !cameraIsSound(h.camera)) return false;
   if (h.width == 0 || h.height == 0 || !imageSizeWithinLimits(h.width, h.height)) return false;
   switch (h.bytesPerPixel) {
     case 1:
@@ -89,6 +100,8 @@ DecodeAnswerHeader answerHeaderFor(const DecodedPicture& picture) {
   header.paletteHasAlpha = picture.paletteHasAlpha;
   header.paletteSize = std::uint32_t(picture.paletteSize);
   header.pixelSize = picture.pixelSize;
+  header.camera = picture.camera;
+  if (!header.camera.known) header.camera = PhotoCamera{};
   return header;
 }
 
@@ -103,11 +116,15 @@ DecodeAnswerBytes encodeAnswerHeader(const DecodeAnswerHeader& header) {
   bytes[18] = header.paletteHasAlpha ? 1 : 0;
   put<std::uint32_t>(bytes, 20, header.paletteSize);
   put<std::uint64_t>(bytes, 24, header.pixelSize);
+  put<double>(bytes, 32, header.camera.focal35mm);
+  put<double>(bytes, 40, header.camera.focalPixels);
+  put<std::uint32_t>(bytes, 48, header.detailSize);
   return bytes;
 }
 
 bool decodeAnswerHeader(const DecodeAnswerBytes& bytes, DecodeAnswerHeader& header) {
-  if (std::memcmp(bytes.data(), ANSWER_MAGIC, 4) != 0 || bytes[18] > 1 || bytes[19] != 0) {
+  if (std::memcmp(bytes.data(), ANSWER_MAGIC, 4) != 0 || bytes[18] > 1 || bytes[19] != 0 ||
+      get<std::uint32_t>(bytes, 52) != 0) {
     return false;
   }
   DecodeAnswerHeader h;
@@ -119,9 +136,16 @@ bool decodeAnswerHeader(const DecodeAnswerBytes& bytes, DecodeAnswerHeader& head
   h.paletteHasAlpha = bytes[18] == 1;
   h.paletteSize = get<std::uint32_t>(bytes, 20);
   h.pixelSize = get<std::uint64_t>(bytes, 24);
+  h.camera.focal35mm = get<double>(bytes, 32);
+  h.camera.focalPixels = get<double>(bytes, 40);
+  h.camera.known = h.camera.focal35mm != 0.0 || h.camera.focalPixels != 0.0;
+  h.detailSize = get<std::uint32_t>(bytes, 48);
   if (h.status == STATUS_READ_ERROR || h.status == STATUS_BAD_FORMAT) {
-    // A failure carries nothing else.
-    if (encodeAnswerHeader(DecodeAnswerHeader{h.status}) != bytes) return false;
+    // A failure carries nothing but its detail.
+    DecodeAnswerHeader failure;
+    failure.status = h.status;
+    failure.detailSize = h.detailSize;
+    if (h.detailSize > MAX_DECODE_DETAIL || encodeAnswerHeader(failure) != bytes) return false;
   } else if (h.status != STATUS_OK || !imageShapeIsSound(h)) {
     return false;
   }
@@ -139,11 +163,25 @@ bool writeDecodeAnswer(int fd, const DecodedPicture& picture) {
          lendAll(fd, picture.pixels, picture.pixelSize);
 }
 
-bool writeDecodeFailure(int fd, StatusCode status) {
+bool writeDecodeFailure(int fd, StatusCode status, const std::string& detail) {
+  std::string text = detail.substr(0, MAX_DECODE_DETAIL);
+  for (char& c : text) {
+    if (c < ' ' || c > '~') c = '?';
+  }
   DecodeAnswerHeader header;
   header.status = status;
+  header.detailSize = std::uint32_t(text.size());
   const DecodeAnswerBytes bytes = encodeAnswerHeader(header);
-  return writeAll(fd, bytes.data(), bytes.size());
+  return writeAll(fd, bytes.data(), bytes.size()) &&
+         writeAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+bool detailTextIsSound(const std::string& detail) {
+  if (detail.size() > MAX_DECODE_DETAIL) return false;
+  for (const char c : detail) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
 }
 
 }  // namespace vorn

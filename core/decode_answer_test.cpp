@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -79,6 +80,15 @@ TEST(DecodeAnswer, OnlySoundHeadersAreAccepted) {
        [](auto& h) {
          h.bitsPerPixel = 32, h.bytesPerPixel = 3, h.paletteSize = 0, h.pixelSize *= 3;
        }},
+      {"image with a detail", [](auto& h) { h.detailSize = 4; }},
+      {"failure with a camera",
+       [](auto& h) { h = {}, h.status = STATUS_BAD_FORMAT, h.camera = {28.0, 300.0, true}; }},
+      {"failure with a detail too long",
+       [](auto& h) { h = {}, h.status = STATUS_BAD_FORMAT, h.detailSize = MAX_DECODE_DETAIL + 1; }},
+      {"camera of one value", [](auto& h) { h.camera = {28.0, 0.0, true}; }},
+      {"camera of a negative value", [](auto& h) { h.camera = {28.0, -5.0, true}; }},
+      {"camera not a number", [](auto& h) { h.camera = {28.0, std::nan(""), true}; }},
+      {"camera beyond any lens", [](auto& h) { h.camera = {28.0, 1e300, true}; }},
   };
   for (const Case& c : headerCases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +98,8 @@ TEST(DecodeAnswer, OnlySoundHeadersAreAccepted) {
     EXPECT_FALSE(accepted);
   }
 
-  const std::pair<std::size_t, std::uint8_t> byteCases[] = {{0, 'X'}, {18, 2}, {19, 1}};
+  const std::pair<std::size_t, std::uint8_t> byteCases[] = {
+      {0, 'X'}, {18, 2}, {19, 1}, {52, 1}, {55, 1}};
   for (const auto& [offset, value] : byteCases) {
     SCOPED_TRACE(offset);
     DecodeAnswerBytes bytes = encodeAnswerHeader(good);
@@ -96,6 +107,45 @@ TEST(DecodeAnswer, OnlySoundHeadersAreAccepted) {
     DecodeAnswerHeader header;
     EXPECT_FALSE(decodeAnswerHeader(bytes, header));
   }
+}
+
+TEST(DecodeAnswer, CameraAndFailureDetailComeBackAsSent) {
+  DecodedPicture picture = pictureOf(Image(4, 3, 24));
+  picture.camera = {28.0, 512.25, true};
+  bool accepted = false;
+  DecodeAnswerHeader back = roundTrip(answerHeaderFor(picture), accepted);
+  ASSERT_TRUE(accepted);
+  EXPECT_TRUE(back.camera.known);
+  EXPECT_EQ(back.camera.focal35mm, 28.0);
+  EXPECT_EQ(back.camera.focalPixels, 512.25);
+  picture.camera = {};
+  back = roundTrip(answerHeaderFor(picture), accepted);
+  ASSERT_TRUE(accepted);
+  EXPECT_FALSE(back.camera.known);
+
+  // A failure's detail follows its header; anything but printable text is replaced, and a
+  // detail too long is cut.
+  testing::TempDir dir;
+  const std::string path = dir.file("answer");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(writeDecodeFailure(fd, STATUS_BAD_FORMAT, "decoding: bad\nfile"));
+  ASSERT_TRUE(writeDecodeFailure(fd, STATUS_READ_ERROR, std::string(5000, 'x')));
+  ::close(fd);
+  const std::string bytes = testing::readFileBytes(path);
+  ASSERT_EQ(bytes.size(), 2 * DECODE_ANSWER_HEADER_SIZE + 18 + MAX_DECODE_DETAIL);
+  DecodeAnswerBytes header;
+  std::copy_n(bytes.begin(), header.size(), header.begin());
+  DecodeAnswerHeader decoded;
+  ASSERT_TRUE(decodeAnswerHeader(header, decoded));
+  EXPECT_EQ(decoded.detailSize, 18u);
+  EXPECT_EQ(bytes.substr(DECODE_ANSWER_HEADER_SIZE, 18), "decoding: bad?file");
+  std::copy_n(bytes.begin() + DECODE_ANSWER_HEADER_SIZE + 18, header.size(), header.begin());
+  ASSERT_TRUE(decodeAnswerHeader(header, decoded));
+  EXPECT_EQ(decoded.status, STATUS_READ_ERROR);
+  EXPECT_EQ(decoded.detailSize, MAX_DECODE_DETAIL);
+  EXPECT_TRUE(detailTextIsSound("the file: decoding"));
+  EXPECT_FALSE(detailTextIsSound("a\x1b[2Jb"));
 }
 
 TEST(DecodeAnswer, WrittenAnswerIsHeaderPaletteThenPixels) {

@@ -2,16 +2,23 @@
 #include "core/image.h"
 
 #include <IL/il.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <utility>
 #include <string>
 
 #include "core/atomic_file.h"
+#include "core/image_bmp_header.h"
+#include "core/image_file.h"
 #include "core/image_limits.h"
+#include "core/image_pnm16.h"
 #include "core/large_pages.h"
 #include "core/status.h"
 
@@ -327,57 +334,145 @@ DecodedPicture pictureOf(const Image& image) {
   return picture;
 }
 
-bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use) {
-  if (path == nullptr) {
-    setStatus(STATUS_READ_ERROR);
-    return false;
+namespace {
+
+// What DevIL's error says, for the detail of a refused file.
+const char* devilErrorText(ILenum error) {
+  switch (error) {
+    case IL_COULD_NOT_OPEN_FILE: return "the file could not be opened";
+    case IL_FILE_READ_ERROR: return "the file could not be read";
+    case IL_INVALID_EXTENSION: return "the file's format is not recognised";
+    case IL_INVALID_FILE_HEADER: return "the file's header is not one the decoder reads";
+    case IL_ILLEGAL_FILE_VALUE: return "the file holds a value the decoder does not accept";
+    case IL_FORMAT_NOT_SUPPORTED: return "the decoder does not read this kind of file";
+    case IL_OUT_OF_MEMORY: return "the decoder ran out of memory";
+    case IL_LIB_JPEG_ERROR: return "the JPEG decoder found the file damaged";
+    case IL_LIB_PNG_ERROR: return "the PNG decoder found the file damaged";
+    case IL_LIB_TIFF_ERROR: return "the TIFF decoder found the file damaged";
+    case IL_LIB_GIF_ERROR: return "the GIF decoder found the file damaged";
+    default: return "the decoder refused the file";
   }
+}
+
+bool refuseFile(StatusCode status, const std::string& detail) {
+  setStatus(status);
+  setStatusDetail(detail);
+  return false;
+}
+
+// Hands the picture on upright: stored rows of another orientation are turned first.
+bool useUpright(DecodedPicture picture, Orientation orientation,
+                const std::function<bool(const DecodedPicture&)>& use) {
+  if (orientation == Orientation::UPRIGHT) return use(picture);
+  const std::unique_ptr<std::uint8_t[]> upright = uprightPixels(
+      picture.pixels, picture.width, picture.height, picture.bytesPerPixel, orientation);
+  if (swapsSides(orientation)) std::swap(picture.width, picture.height);
+  picture.pixels = upright.get();
+  return use(picture);
+}
+
+// A 16-bit PGM or PPM, read without DevIL, as a picture of 8-bit gray or 24-bit RGB.
+bool useSixteenBitPnm(const Pnm16Picture& pnm,
+                      const std::function<bool(const DecodedPicture&)>& use) {
+  DecodedPicture picture;
+  picture.width = pnm.width;
+  picture.height = pnm.height;
+  picture.bytesPerPixel = std::uint8_t(pnm.channels);
+  picture.bitsPerPixel = std::uint8_t(pnm.channels == 3 ? 24 : 8);
+  picture.pixels = pnm.samples.get();
+  picture.pixelSize = std::size_t(pnm.width) * pnm.height * pnm.channels;
+  std::uint8_t ramp[256 * 3];
+  if (pnm.channels == 1) {
+    copyPalette(ramp, 3, IL_PAL_NONE, 256, nullptr);
+    picture.palette = ramp;
+    picture.paletteSize = sizeof ramp;
+  }
+  return use(picture);
+}
+
+}  // namespace
+
+bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
+                      const std::function<bool(const DecodedPicture&)>& use) {
   // A header that announces more than the tool can take is refused before the decoder
   // allocates anything for it.
   std::uint64_t announcedWidth = 0, announcedHeight = 0;
-  if (announcedImageSize(path, announcedWidth, announcedHeight) &&
+  if (announcedImageSize(bytes.data(), bytes.size(), hasTgaExtension(name), announcedWidth,
+                         announcedHeight) &&
       !imageSizeWithinLimits(announcedWidth, announcedHeight)) {
-    setStatus(STATUS_BAD_FORMAT);
-    return false;
+    return refuseFile(STATUS_BAD_FORMAT,
+                      "checking the size: " + imageSizeLimitText(announcedWidth, announcedHeight));
   }
+  Pnm16Picture pnm;
+  switch (readPnm16(bytes.data(), bytes.size(), pnm)) {
+    case Pnm16Result::DECODED: return useSixteenBitPnm(pnm, use);
+    case Pnm16Result::DAMAGED: return false;
+    case Pnm16Result::NOT_PNM16: break;
+  }
+  rewriteBmpWithBasicHeader(bytes);
+  if (bytes.empty() || bytes.size() > std::numeric_limits<ILuint>::max()) {
+    return refuseFile(STATUS_BAD_FORMAT, "decoding: the file is empty or too large");
+  }
+
   BoundDevilImage devilImage;
   ilEnable(IL_ORIGIN_SET);
   ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-
-  if (!ilLoadImage(path)) {
-    const ILenum error = takeDevilError();
-    setStatus(error == IL_COULD_NOT_OPEN_FILE || error == IL_FILE_READ_ERROR ? STATUS_READ_ERROR
-                                                                              : STATUS_BAD_FORMAT);
-    return false;
+  // The decoder is chosen by the name's extension, else by the content.
+  ILenum fileType = name != nullptr ? ilTypeFromExt(name) : IL_TYPE_UNKNOWN;
+  if (fileType == IL_TYPE_UNKNOWN) fileType = ilDetermineTypeL(bytes.data(), ILuint(bytes.size()));
+  if (fileType == IL_TYPE_UNKNOWN) {
+    return refuseFile(STATUS_BAD_FORMAT, "decoding: the file's format is not recognised");
   }
-  if (ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
-    setStatus(STATUS_BAD_FORMAT);
-    return false;
+  if (!ilLoadL(fileType, bytes.data(), ILuint(bytes.size()))) {
+    const ILenum error = takeDevilError();
+    return refuseFile(error == IL_COULD_NOT_OPEN_FILE || error == IL_FILE_READ_ERROR
+                          ? STATUS_READ_ERROR
+                          : STATUS_BAD_FORMAT,
+                      std::string("decoding: ") + devilErrorText(error));
+  }
+  // 16-bit samples keep their high byte; gray with alpha becomes RGBA, which keeps both.
+  const ILint sampleType = ilGetInteger(IL_IMAGE_TYPE);
+  ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+  const bool grayAlpha = format == IL_LUMINANCE_ALPHA;
+  if (grayAlpha) format = IL_RGBA;
+  if (sampleType == IL_UNSIGNED_SHORT || (sampleType == IL_UNSIGNED_BYTE && grayAlpha)) {
+    if (!ilConvertImage(ILenum(format), IL_UNSIGNED_BYTE)) {
+      takeDevilError();
+      return refuseFile(STATUS_BAD_FORMAT, "decoding: the samples could not be made 8-bit");
+    }
+  } else if (sampleType != IL_UNSIGNED_BYTE) {
+    return refuseFile(STATUS_BAD_FORMAT,
+                      "decoding: samples that are neither 8- nor 16-bit integers");
   }
   const ILint newWidth = ilGetInteger(IL_IMAGE_WIDTH);
   const ILint newHeight = ilGetInteger(IL_IMAGE_HEIGHT);
   const ILint bits = ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
-  const ILint bytes = bits < 8 ? 1 : bits / 8;
-  if (newWidth <= 0 || newHeight <= 0 || !imageSizeWithinLimits(newWidth, newHeight) ||
-      (bytes != 1 && bytes != 3 && bytes != 4)) {
-    setStatus(STATUS_BAD_FORMAT);
-    return false;
+  const ILint bytesEach = bits < 8 ? 1 : bits / 8;
+  if (newWidth <= 0 || newHeight <= 0) {
+    return refuseFile(STATUS_BAD_FORMAT, "decoding: a picture of no pixels");
+  }
+  if (!imageSizeWithinLimits(newWidth, newHeight)) {
+    return refuseFile(STATUS_BAD_FORMAT,
+                      "checking the size: " + imageSizeLimitText(newWidth, newHeight));
+  }
+  if (bytesEach != 1 && bytesEach != 3 && bytesEach != 4) {
+    return refuseFile(STATUS_BAD_FORMAT,
+                      "decoding: " + std::to_string(bits) + " bits a pixel are not supported");
   }
 
   DecodedPicture picture;
   picture.width = static_cast<std::uint32_t>(newWidth);
   picture.height = static_cast<std::uint32_t>(newHeight);
-  picture.bytesPerPixel = static_cast<std::uint8_t>(bytes);
-  picture.pixelSize = std::size_t(newWidth) * std::size_t(newHeight) * std::size_t(bytes);
+  picture.bytesPerPixel = static_cast<std::uint8_t>(bytesEach);
+  picture.pixelSize = std::size_t(newWidth) * std::size_t(newHeight) * std::size_t(bytesEach);
   std::unique_ptr<std::uint8_t[]> palette;
 
-  if (bytes == 3 || bytes == 4) {
-    if (!ilConvertImage(bytes == 3 ? IL_RGB : IL_RGBA, IL_UNSIGNED_BYTE)) {
+  if (bytesEach == 3 || bytesEach == 4) {
+    if (!ilConvertImage(bytesEach == 3 ? IL_RGB : IL_RGBA, IL_UNSIGNED_BYTE)) {
       takeDevilError();
-      setStatus(STATUS_BAD_FORMAT);
-      return false;
+      return refuseFile(STATUS_BAD_FORMAT, "decoding: the pixels could not be made RGB");
     }
-    picture.bitsPerPixel = bytes == 3 ? 24 : 32;
+    picture.bitsPerPixel = bytesEach == 3 ? 24 : 32;
   } else {
     const ILint type = ilGetInteger(IL_PALETTE_TYPE);
     const ILint colours = type == IL_PAL_NONE ? 256 : ilGetInteger(IL_PALETTE_NUM_COLS);
@@ -385,8 +480,7 @@ bool decodeImageFile(const char* path, const std::function<bool(const DecodedPic
     std::uint8_t paletteBits = 0;
     while (entries < std::uint32_t(std::max(colours, 1))) entries <<= 1, ++paletteBits;
     if (paletteBits > 8) {
-      setStatus(STATUS_BAD_FORMAT);
-      return false;
+      return refuseFile(STATUS_BAD_FORMAT, "decoding: a palette of more than 256 colours");
     }
     picture.bitsPerPixel = paletteBits;
     picture.paletteHasAlpha = type == IL_PAL_RGBA32 || type == IL_PAL_BGRA32;
@@ -400,14 +494,29 @@ bool decodeImageFile(const char* path, const std::function<bool(const DecodedPic
   picture.pixels = ilGetData();
   if (picture.pixels == nullptr) {
     takeDevilError();
-    setStatus(STATUS_BAD_FORMAT);
-    return false;
+    return refuseFile(STATUS_BAD_FORMAT, "decoding: the decoder gave no pixels");
   }
-  return use(picture);
+  const PhotoMetadata metadata =
+      readPhotoMetadata(bytes.data(), bytes.size(), picture.width, picture.height);
+  picture.camera = metadata.camera;
+  return useUpright(picture, metadata.orientation, use);
 }
 
-bool Image::loadImageInProcess(const char* path) {
-  return decodeImageFile(path, [this](const DecodedPicture& picture) {
+bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use) {
+  const int fd = openImageFile(path);
+  if (fd < 0) return false;
+  std::vector<std::uint8_t> bytes;
+  const bool read = readImageBytes(fd, bytes);
+  ::close(fd);
+  if (!read || !decodeImageBytes(bytes, path, use)) {
+    nameFileInStatusDetail(path);
+    return false;
+  }
+  return true;
+}
+
+bool Image::loadImageInProcess(const char* path, PhotoCamera* camera) {
+  return decodeImageFile(path, [this, camera](const DecodedPicture& picture) {
     std::unique_ptr<std::uint8_t[]> newPixels = newPixelBuffer(picture.pixelSize);
     std::memcpy(newPixels.get(), picture.pixels, picture.pixelSize);
     std::unique_ptr<std::uint8_t[]> newPalette;
@@ -424,6 +533,7 @@ bool Image::loadImageInProcess(const char* path) {
     rebuildRows();
     paletteHasAlpha = picture.paletteHasAlpha;
     palette = std::move(newPalette);
+    if (camera != nullptr) *camera = picture.camera;
     return true;
   });
 }

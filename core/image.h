@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/image_exif.h"
+
 namespace vorn {
 
 class Image {
@@ -30,10 +32,13 @@ class Image {
   // Replaces the whole content by the file's; on failure (status 10 or 15) keeps it as it was.
   // The file is decoded in a helper process (core/isolated_decode.h), so that a decoder that
   // crashes on a damaged file fails the load and nothing else.
-  bool loadImage(const char* path);
+  // The pixels are upright: a photograph's orientation metadata is applied. `camera`, when
+  // given, receives what the photograph's metadata says of its focal length. Every failure
+  // leaves a status detail naming the file and the reason.
+  bool loadImage(const char* path, PhotoCamera* camera = nullptr);
   // The same decoding inside this process: what the helper runs, and a baseline for
   // measurements. Pictures beyond the size limits (core/image_limits.h) are refused (status 15).
-  bool loadImageInProcess(const char* path);
+  bool loadImageInProcess(const char* path, PhotoCamera* camera = nullptr);
   // Writes the image in the format DevIL picks from the extension; status 6, 11 or 15. The file
   // is replaced only by a complete new one: a failure at any byte leaves the old file as it was
   // and no other file behind. A target that exists and is not a regular file is refused (11).
@@ -79,6 +84,7 @@ struct DecodedPicture {
   std::size_t paletteSize = 0;
   const std::uint8_t* pixels = nullptr;  // pixelSize bytes, rows top first
   std::size_t pixelSize = 0;
+  PhotoCamera camera;  // from the photograph's metadata
 };
 
 // A buffer of `size` bytes about to be filled whole with pixels: a large one is hinted to be
@@ -89,9 +95,17 @@ std::unique_ptr<std::uint8_t[]> newPixelBuffer(std::size_t size);
 DecodedPicture pictureOf(const Image& image);
 
 // Decodes a file in this process and hands the picture to `use` without copying it; returns
-// what `use` returns, or false with status 10 or 15 when the file is refused, with the checks
-// and results of loadImageInProcess (which is this with a copy into the image).
+// what `use` returns, or false with status 10 or 15 and a detail naming the file when it is
+// refused, with the checks and results of loadImageInProcess (which is this with a copy into
+// the image). Only a regular file is read (core/image_file.h).
 bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use);
+
+// The same for a file's bytes; `name` (may be null) chooses the decoder by its extension, as
+// the file's name would. The pixels handed on are upright (orientation metadata applied), 16-bit
+// samples reduced to 8 bits, gray with alpha made RGBA; BMP files of the larger headers are
+// rewritten in `bytes` first. A refusal leaves a detail naming the stage, not the file.
+bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
+                      const std::function<bool(const DecodedPicture&)>& use);
 
 // Number of Image objects alive; DevIL runs while it is above zero.
 int liveImageCount();

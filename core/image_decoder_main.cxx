@@ -1,25 +1,30 @@
-// The image decoder helper: decodes the one image file named by its argument within bounds of
-// memory, processor time and no core dump, and writes the answer to its standard output.
+// The image decoder helper: decodes the image file open on its standard input (its argument is
+// the file's name, for the decoder's choice by extension) within bounds of memory, processor
+// time and no core dump, and writes the answer to its standard output. It opens no file itself.
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/address_sanitizer.h"
 #include "core/decode_answer.h"
 #include "core/image.h"
+#include "core/image_file.h"
 #include "core/image_limits.h"
 #include "core/isolated_decode.h"
 #include "core/status.h"
 
 namespace {
 
-// Room for four copies of the largest picture at 4 bytes a pixel (a reader's own buffer, the
-// decoder's image and its conversion, and one to spare) and for the libraries.
+// Room for the file's bytes, for four copies of the largest picture at 4 bytes a pixel (a
+// reader's own buffer, the decoder's image and its conversion, and the upright copy) and for
+// the libraries.
 [[maybe_unused]] constexpr rlim_t ADDRESS_SPACE_LIMIT =
-    4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
+    vorn::MAX_IMAGE_FILE_BYTES + 4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
   const rlimit limit{soft, hard};
@@ -51,17 +56,21 @@ int main(int argc, char** argv) {
   // The image keeps DevIL started; the picture goes out straight from the decoder's buffer.
   const vorn::Image keepsTheDecoderStarted(1, 1, 24);
   bool decoded = false;
-  vorn::decodeImageFile(argv[1], [&decoded](const vorn::DecodedPicture& picture) {
-    decoded = true;
-    // The pipe holds the decoder's own pages of the picture until the caller has read them,
-    // so nothing may change them any more: end here, before the decoder frees its image.
-    if (vorn::writeDecodeAnswer(STDOUT_FILENO, picture)) std::_Exit(0);
-    return false;
-  });
+  std::vector<std::uint8_t> bytes;
+  if (vorn::readImageBytes(STDIN_FILENO, bytes)) {
+    vorn::decodeImageBytes(bytes, argv[1], [&decoded](const vorn::DecodedPicture& picture) {
+      decoded = true;
+      // The pipe holds the decoder's own pages of the picture until the caller has read them,
+      // so nothing may change them any more: end here, before the decoder frees its image.
+      if (vorn::writeDecodeAnswer(STDOUT_FILENO, picture)) std::_Exit(0);
+      return false;
+    });
+  }
   if (decoded) return 1;  // a failed write leaves an answer the caller refuses
   // An unreadable file stays one; whatever else failed is a bad file to the caller.
+  const std::string detail = vorn::statusDetail();
   const vorn::StatusCode status = vorn::takeStatus() == vorn::STATUS_READ_ERROR
                                       ? vorn::STATUS_READ_ERROR
                                       : vorn::STATUS_BAD_FORMAT;
-  return vorn::writeDecodeFailure(STDOUT_FILENO, status) ? 0 : 1;
+  return vorn::writeDecodeFailure(STDOUT_FILENO, status, detail) ? 0 : 1;
 }

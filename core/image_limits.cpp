@@ -2,6 +2,10 @@
 // Only sizes are read here; everything else about the file is the decoder's business.
 #include "core/image_limits.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -74,8 +78,20 @@ bool bmpSize(const std::uint8_t* bytes, std::size_t size, std::uint64_t& width,
   return true;
 }
 
-// The extensions for which the decoder reads a file as TGA.
+}  // namespace
+
+bool imageSizeWithinLimits(std::uint64_t width, std::uint64_t height) {
+  return width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE && width * height <= MAX_IMAGE_PIXELS;
+}
+
+std::string imageSizeLimitText(std::uint64_t width, std::uint64_t height) {
+  return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, over the limit of " + std::to_string(MAX_IMAGE_SIDE) + " pixels a side and " +
+         std::to_string(MAX_IMAGE_PIXELS) + " pixels in all";
+}
+
 bool hasTgaExtension(const char* path) {
+  if (path == nullptr) return false;
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr || std::strchr(dot, '/') != nullptr) return false;
   std::string extension(dot + 1);
@@ -83,11 +99,6 @@ bool hasTgaExtension(const char* path) {
   return extension == "tga" || extension == "vda" || extension == "icb" || extension == "vst";
 }
 
-}  // namespace
-
-bool imageSizeWithinLimits(std::uint64_t width, std::uint64_t height) {
-  return width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE && width * height <= MAX_IMAGE_PIXELS;
-}
 
 bool announcedImageSize(const std::uint8_t* bytes, std::size_t size, bool tgaName,
                         std::uint64_t& width, std::uint64_t& height) {
@@ -116,10 +127,20 @@ bool announcedImageSize(const std::uint8_t* bytes, std::size_t size, bool tgaNam
 
 bool announcedImageSize(const char* path, std::uint64_t& width, std::uint64_t& height) {
   if (path == nullptr) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (file == nullptr) return false;
+  // Only a regular file is read: opening a FIFO must not wait for a writer.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info;
   std::vector<std::uint8_t> bytes(IMAGE_HEADER_BYTES);
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  std::size_t filled = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    for (ssize_t got; filled < bytes.size() &&
+                      (got = ::read(fd, bytes.data() + filled, bytes.size() - filled)) > 0;) {
+      filled += std::size_t(got);
+    }
+  }
+  ::close(fd);
+  bytes.resize(filled);
   return announcedImageSize(bytes.data(), bytes.size(), hasTgaExtension(path), width, height);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vorn {
 
@@ -18,6 +19,12 @@ constexpr std::uint64_t MAX_IMAGE_PIXELS = std::uint64_t(1) << 26;
 // No side above MAX_IMAGE_SIDE and no more than MAX_IMAGE_PIXELS pixels. Zero sizes pass: they
 // are the decoder's to refuse as a bad file.
 bool imageSizeWithinLimits(std::uint64_t width, std::uint64_t height);
+
+// What a refused size is told with: the size and the limits it is over.
+std::string imageSizeLimitText(std::uint64_t width, std::uint64_t height);
+
+// Whether the decoder reads a file of this name as TGA (by its extension: TGA has no magic).
+bool hasTgaExtension(const char* path);
 
 // How many leading bytes of a file announcedImageSize wants to see.
 constexpr std::size_t IMAGE_HEADER_BYTES = 256 * 1024;

@@ -1,6 +1,7 @@
 #include "core/image_limits.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -115,6 +116,9 @@ TEST(ImageLimits, FilesAreReadByContentAndTgaByExtension) {
   EXPECT_EQ(width, 8u);
   EXPECT_FALSE(announcedImageSize(dir.file("missing.png").c_str(), width, height));
   EXPECT_FALSE(announcedImageSize(dir.path().c_str(), width, height));
+  // A FIFO is not waited on.
+  ASSERT_EQ(::mkfifo(dir.file("waiting.png").c_str(), 0600), 0);
+  EXPECT_FALSE(announcedImageSize(dir.file("waiting.png").c_str(), width, height));
 }
 
 }  // namespace

@@ -120,6 +120,118 @@ TEST(Image, GrayFileLoadsAsEightBitsWithTheGrayRamp) {
   for (int i : {0, 77, 255}) EXPECT_EQ(image.palette[3 * i + 2], i);
 }
 
+std::string le16(std::uint32_t v) { return {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+std::string be16(std::uint32_t v) { return {char(v >> 8 & 0xFF), char(v & 0xFF)}; }
+
+// An uncompressed little-endian TIFF of 16-bit samples (1 gray or 3 RGB a pixel).
+std::string makeTiff16(std::uint32_t width, std::uint32_t height, std::uint32_t channels,
+                       const std::vector<std::uint16_t>& samples) {
+  std::string data;
+  for (std::uint16_t v : samples) data += le16(v);
+  const std::uint32_t dataAt = 8, ifdAt = dataAt + std::uint32_t(data.size());
+  struct Tag {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+  };
+  std::vector<Tag> tags = {{256, 3, 1, width},           {257, 3, 1, height},
+                           {258, 3, channels, 16},       {259, 3, 1, 1},
+                           {262, 3, 1, channels == 3 ? 2u : 1u}, {273, 4, 1, dataAt},
+                           {277, 3, 1, channels},        {278, 3, 1, height},
+                           {279, 4, 1, std::uint32_t(data.size())}, {284, 3, 1, 1}};
+  const std::uint32_t extraAt = ifdAt + 2 + std::uint32_t(tags.size()) * 12 + 4;
+  std::string tiff = std::string("II*\0", 4) + le32(ifdAt) + data + le16(std::uint32_t(tags.size()));
+  std::string extra;
+  for (const Tag& t : tags) {
+    tiff += le16(t.tag) + le16(t.type) + le32(t.count);
+    if (t.tag == 258 && channels > 1) {  // the bits of each sample, stored after the folder
+      tiff += le32(extraAt + std::uint32_t(extra.size()));
+      for (std::uint32_t i = 0; i < channels; ++i) extra += le16(16);
+    } else if (t.type == 3) {
+      tiff += le16(t.value) + le16(0);
+    } else {
+      tiff += le32(t.value);
+    }
+  }
+  return tiff + le32(0) + extra;
+}
+
+TEST(Image, SixteenBitFilesKeepTheHighByteAndGrayWithAlphaBecomesRgba) {
+  testing::TempDir dir;
+  std::string rgb16, gray16, grayAlpha16;
+  for (std::uint32_t v : {0x0000u, 0x12FFu, 0xAB01u, 0xFFFFu, 0x8080u, 0x7F7Fu}) rgb16 += be16(v);
+  for (std::uint32_t v : {0x0102u, 0xFE00u}) gray16 += be16(v);
+  for (std::uint32_t v : {0x4000u, 0xFFFFu, 0x9999u, 0x0101u}) grayAlpha16 += be16(v);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::uint8_t bits;
+    std::vector<std::uint8_t> pixels;
+  };
+  const Case cases[] = {
+      {"rgb16.png", testing::makePng(2, 1, 2, 16, {rgb16.begin(), rgb16.end()}), 24,
+       {0x00, 0x12, 0xAB, 0xFF, 0x80, 0x7F}},
+      {"gray16.png", testing::makePng(2, 1, 0, 16, {gray16.begin(), gray16.end()}), 8, {1, 0xFE}},
+      {"gray-alpha.png", testing::makePng(2, 1, 4, 8, {10, 20, 30, 40}), 32,
+       {10, 10, 10, 20, 30, 30, 30, 40}},
+      {"gray-alpha16.png", testing::makePng(2, 1, 4, 16, {grayAlpha16.begin(), grayAlpha16.end()}),
+       32, {0x40, 0x40, 0x40, 0xFF, 0x99, 0x99, 0x99, 0x01}},
+      {"rgb16.tif", makeTiff16(2, 1, 3, {0, 0x12FF, 0xAB01, 0xFFFF, 0x8080, 0x7F7F}), 24,
+       {0x00, 0x12, 0xAB, 0xFF, 0x80, 0x7F}},
+      {"gray16.tif", makeTiff16(2, 1, 1, {0x0102, 0xFE00}), 8, {1, 0xFE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::writeFileBytes(dir.file(c.name), c.bytes);
+    Image image(1, 1, 24);
+    ASSERT_TRUE(image.loadImage(dir.file(c.name).c_str())) << statusDetail();
+    ASSERT_EQ(image.bitsPerPixel, c.bits);
+    ASSERT_EQ(image.width, 2u);
+    ASSERT_EQ(image.pixelBytes(), c.pixels.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.get(), image.pixels.get() + image.pixelBytes()),
+              c.pixels);
+  }
+}
+
+// A colour-mapped TGA of 2 x 2 pixels (indices 0..3, top row first) whose map of four entries
+// is stored as the format does: B, G, R and, with 32 bits an entry, A.
+std::string makeColourMappedTga(int entryBits) {
+  std::string tga = std::string{0, 1, 1} + le16(0) + le16(4) + char(entryBits) + le16(0) +
+                    le16(0) + le16(2) + le16(2) + char(8) + char(0x20);
+  for (int i = 0; i < 4; ++i) {
+    tga += std::string{char(30 + i), char(20 + i), char(10 + i)};  // B G R
+    if (entryBits == 32) tga += char(255 - 60 * i);                 // A
+  }
+  return tga + std::string{0, 1, 2, 3};
+}
+
+TEST(Image, ColourMapsInBgrOrderAreReorderedAndKeepTheirAlpha) {
+  testing::TempDir dir;
+  for (const int entryBits : {24, 32}) {
+    SCOPED_TRACE(entryBits);
+    const std::string path = dir.file("mapped.tga");
+    testing::writeFileBytes(path, makeColourMappedTga(entryBits));
+    Image image(1, 1, 24);
+    ASSERT_TRUE(image.loadImage(path.c_str())) << statusDetail();
+    ASSERT_EQ(image.bitsPerPixel, 2);
+    ASSERT_EQ(image.paletteHasAlpha, entryBits == 32);
+    const std::uint32_t size = image.paletteEntrySize();
+    for (int i = 0; i < 4; ++i) {
+      const std::uint8_t* entry = image.palette.get() + i * size;
+      EXPECT_EQ(entry[0], 10 + i);  // red first
+      EXPECT_EQ(entry[1], 20 + i);
+      EXPECT_EQ(entry[2], 30 + i);
+      if (entryBits == 32) {
+        EXPECT_EQ(entry[3], 255 - 60 * i);
+      }
+      EXPECT_EQ(image.pixels[i], i);
+    }
+    // The colours reach an RGB copy as they are in the file.
+    image.convertToRgb24();
+    EXPECT_EQ(pixelAt(image, 1, 1), 0x0D1721u);
+  }
+}
+
 TEST(Image, RefusedFilesKeepThePreviousContent) {
   TempDir dir;
   // Damaged files may fail as unreadable or as a bad format, whichever the decoder sees first.
@@ -130,8 +242,6 @@ TEST(Image, RefusedFilesKeepThePreviousContent) {
   };
   const std::string png = testing::makePng(4, 4, 2, 8, std::vector<std::uint8_t>(48, 9));
   const std::vector<Case> cases = {
-      {"gray-alpha.png", testing::makePng(2, 2, 4, 8, {1, 2, 3, 4, 5, 6, 7, 8}), false},
-      {"sixteen-bit.png", testing::makePng(1, 1, 2, 16, {0, 1, 0, 2, 0, 3}), false},
       {"text.png", "this is not an image at all", false},
       {"truncated.png", png.substr(0, png.size() / 2), true},
       {"empty.bmp", "", true},

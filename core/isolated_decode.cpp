@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core/decode_answer.h"
+#include "core/image_file.h"
 #include "core/status.h"
 
 extern char** environ;
@@ -57,11 +58,12 @@ class DecoderRun {
     if (answer_ >= 0) ::close(answer_);
   }
 
-  // Starts `program path` with its standard output on a new pipe and standard input on
-  // /dev/null; false when the program cannot be started. posix_spawn runs no code of this
+  // Starts `program path` with its standard output on a new pipe and the open image file as
+  // its standard input (the decoder reads the bytes from there and opens nothing itself);
+  // false when the program cannot be started. posix_spawn runs no code of this
   // process in the child, so locks that other threads hold cannot be inherited half-taken,
   // as they could be by a bare fork.
-  bool start(const std::string& program, const char* path) {
+  bool start(const std::string& program, const char* path, int file) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     answer_ = fds[0];
@@ -71,7 +73,7 @@ class DecoderRun {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, file, STDIN_FILENO);
     // Nothing the application has open reaches the decoder; standard error stays for reports.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
@@ -108,12 +110,18 @@ class DecoderRun {
       if (!waitUntilReady(answer_)) return false;
       const ssize_t got = ::read(answer_, data, size);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (got <= 0) return false;  // a read error, or the decoder ended early
+      if (got <= 0) {  // a read error, or the decoder ended early
+        explainEarlyEnd();
+        return false;
+      }
       data += got;
       size -= std::size_t(got);
     }
     return true;
   }
+
+  // Why the run failed, for the detail of the failure; set by the reads and finish().
+  const char* problem() const { return problem_; }
 
   // True when the answer ends here and the decoder then exits with code 0 before the deadline.
   bool finish() {
@@ -123,33 +131,58 @@ class DecoderRun {
       if (!waitUntilReady(answer_)) return false;
       got = ::read(answer_, &extra, 1);
     } while (got < 0 && (errno == EINTR || errno == EAGAIN));
-    if (got != 0) return false;
+    if (got != 0) {
+      problem_ = "the decoder helper sent more than its answer";
+      return false;
+    }
 
     if (pidfd_ >= 0) {
       if (!waitUntilReady(pidfd_)) return false;
     } else {
       while (!exited()) {
-        if (Clock::now() >= deadline_) return false;
+        if (Clock::now() >= deadline_) {
+          problem_ = "the decoder helper ran out of time";
+          return false;
+        }
         const timespec nap{0, 1000000};
         ::nanosleep(&nap, nullptr);
       }
     }
     const int status = reap();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    problem_ = endProblem(status);
+    return false;
   }
 
  private:
   // Waits for the descriptor to be readable (or closed) until the deadline.
-  bool waitUntilReady(int fd) const {
+  bool waitUntilReady(int fd) {
     for (;;) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-      if (left <= 0) return false;
+      if (left <= 0) {
+        problem_ = "the decoder helper ran out of time";
+        return false;
+      }
       pollfd entry{fd, POLLIN, 0};
       const int ready = ::poll(&entry, 1, int(std::min<long long>(left, 1 << 30)));
       if (ready > 0) return true;
       if (ready < 0 && errno != EINTR) return false;
     }
+  }
+
+  static const char* endProblem(int status) {
+    return WIFSIGNALED(status) ? "the decoder helper crashed on the file"
+                               : "the decoder helper failed";
+  }
+
+  // The answer ended early: says whether the decoder crashed, once it is seen to end (a
+  // process that closed its answer and lives on is left to the destructor).
+  void explainEarlyEnd() {
+    problem_ = "the decoder helper ended before its answer was complete";
+    if (pidfd_ < 0 || !waitUntilReady(pidfd_)) return;
+    const int status = reap();
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) problem_ = endProblem(status);
   }
 
   bool exited() const {
@@ -173,12 +206,29 @@ class DecoderRun {
   int answer_ = -1;
   int pidfd_ = -1;
   Clock::time_point deadline_;
+  const char* problem_ = "the decoder helper sent an answer that is not sound";
 };
 
-bool badAnswer() {
+bool badAnswer(const char* path, const char* problem) {
   setStatus(STATUS_BAD_FORMAT);
+  setStatusDetail(std::string(path) + ": decoding: " + problem);
   return false;
 }
+
+// The open file, closed on every path.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -206,27 +256,41 @@ void setDecoderProgramOverride(const std::string& path) { decoderOverride() = pa
 
 void setDecodeTimeLimit(std::chrono::milliseconds limit) { decodeTimeLimit = limit; }
 
-bool loadImageIsolated(const char* path, Image& image) {
-  const std::string program = path != nullptr ? decoderProgramPath() : std::string();
+bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera) {
+  // The file is opened here, so that what cannot be decoded (a FIFO, a device, a folder, a
+  // file beyond the size limit) is refused before any decoder starts.
+  const OpenFile file(openImageFile(path));
+  if (file.fd() < 0) return false;
+  const std::string program = decoderProgramPath();
   DecoderRun decoder;
-  if (program.empty() || !decoder.start(program, path)) {
+  if (program.empty() || !decoder.start(program, path, file.fd())) {
     setStatus(STATUS_READ_ERROR);
+    setStatusDetail(std::string(path) + ": decoding: the decoder helper " +
+                    (program.empty() ? std::string(DECODER_PROGRAM_NAME) + " was not found"
+                                     : program + " could not be started"));
     return false;
   }
   DecodeAnswerBytes bytes;
   DecodeAnswerHeader header;
-  if (!decoder.read(bytes.data(), bytes.size()) || !decodeAnswerHeader(bytes, header)) {
-    return badAnswer();
+  if (!decoder.read(bytes.data(), bytes.size())) return badAnswer(path, decoder.problem());
+  if (!decodeAnswerHeader(bytes, header)) {
+    return badAnswer(path, "the decoder helper sent an answer that is not sound");
   }
   // The sizes are checked, so these allocations are bounded by the picture limits.
+  std::string detail(header.detailSize, '\0');
   std::unique_ptr<std::uint8_t[]> palette(new std::uint8_t[header.paletteSize]);
   std::unique_ptr<std::uint8_t[]> pixels = newPixelBuffer(header.pixelSize);
-  if (!decoder.read(palette.get(), header.paletteSize) ||
+  if (!decoder.read(reinterpret_cast<std::uint8_t*>(detail.data()), detail.size()) ||
+      !decoder.read(palette.get(), header.paletteSize) ||
       !decoder.read(pixels.get(), header.pixelSize) || !decoder.finish()) {
-    return badAnswer();
+    return badAnswer(path, decoder.problem());
+  }
+  if (!detailTextIsSound(detail)) {
+    return badAnswer(path, "the decoder helper sent an answer that is not sound");
   }
   if (header.status != STATUS_OK) {
     setStatus(header.status);
+    setStatusDetail(detail.empty() ? std::string(path) : std::string(path) + ": " + detail);
     return false;
   }
   Image decoded(header.width, header.height, header.bitsPerPixel, std::move(pixels));
@@ -235,9 +299,12 @@ bool loadImageIsolated(const char* path, Image& image) {
     decoded.palette = std::move(palette);
   }
   image = std::move(decoded);
+  if (camera != nullptr) *camera = header.camera;
   return true;
 }
 
-bool Image::loadImage(const char* path) { return loadImageIsolated(path, *this); }
+bool Image::loadImage(const char* path, PhotoCamera* camera) {
+  return loadImageIsolated(path, *this, camera);
+}
 
 }  // namespace vorn

@@ -16,11 +16,15 @@ constexpr const char* DECODER_PROGRAM_NAME = "vorn-rador-decode";
 constexpr std::chrono::milliseconds DEFAULT_DECODE_TIME_LIMIT{20000};
 
 // Decodes the file in a fresh decoder process and replaces the image's content by the result.
-// False with status 10 when the file cannot be read or no decoder can be started (the image
-// is then not loaded at all: decoding in this process would bring back the risk the decoder
-// process exists for); status 15 for a bad file and for a decoder that crashes, is killed,
-// runs out of time or sends anything but a sound answer. On failure the image is untouched.
-bool loadImageIsolated(const char* path, Image& image);
+// The file is opened here and only a regular file within the size limit is handed to the
+// decoder, as its standard input. False with status 10 when the file cannot be opened, is not
+// a regular file (a FIFO, a device, a folder) or no decoder can be started (the image is then
+// not loaded at all: decoding in this process would bring back the risk the decoder process
+// exists for); status 15 for a bad file and for a decoder that crashes, is killed, runs out of
+// time or sends anything but a sound answer. Every failure leaves a status detail naming the
+// file and the reason. On failure the image is untouched; on success `camera` (when given)
+// receives the photograph's focal length record.
+bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera = nullptr);
 
 // The decoder program that loads run: the override when one is set; else the one beside the
 // running executable; else, for an executable of this build tree, the one built with it;

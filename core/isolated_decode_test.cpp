@@ -155,6 +155,7 @@ TEST(IsolatedDecode, AnswerReadAfterTheDecoderEndedIsIntact) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, path.c_str(), O_RDONLY, 0);
   const std::string program = decoderProgramPath();
   char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
                        nullptr};
@@ -266,16 +267,19 @@ TEST(IsolatedDecode, EveryWayADecoderCanFailGivesBadFormat) {
       {"complete answer, then a crash", "cat " + answer + "; kill -SEGV $$"},
       {"header announcing 3.6 Gpx", "cat " + dir.file("huge-answer")},
   };
+  // The file must exist: it is opened before any decoder starts.
+  const std::string any = dir.file("any.png");
+  testing::writeFileBytes(any, "any bytes");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DecoderStandIn decoder(writeScript(dir, "decoder", c.script));
-    EXPECT_EQ(failedLoadStatus(dir.file("any.png")), STATUS_BAD_FORMAT);
+    EXPECT_EQ(failedLoadStatus(any), STATUS_BAD_FORMAT);
   }
 
   // The stand-in that sends the sound answer loads: the answer alone makes the image.
   DecoderStandIn decoder(writeScript(dir, "decoder", "cat " + answer));
   Image image = previousContent();
-  ASSERT_TRUE(image.loadImage("any.png")) << takeStatus();
+  ASSERT_TRUE(image.loadImage(any.c_str())) << takeStatus();
   EXPECT_EQ(image.width, 3u);
   EXPECT_EQ(image.height, 2u);
   EXPECT_EQ(image.bitsPerPixel, 2);
@@ -283,6 +287,44 @@ TEST(IsolatedDecode, EveryWayADecoderCanFailGivesBadFormat) {
   EXPECT_TRUE(image.paletteHasAlpha);
   EXPECT_EQ(image.rows[1][2], 3);
   EXPECT_EQ(image.palette[15], 6);
+}
+
+TEST(IsolatedDecode, TheDecodersReasonReachesTheDetail) {
+  TempDir dir;
+  // The reason the decoder gives, and the one the caller finds when the decoder dies.
+  const std::string png = dir.file("text.png");
+  testing::writeFileBytes(png, "no picture here");
+  Image image = previousContent();
+  EXPECT_FALSE(image.loadImage(png.c_str()));
+  EXPECT_EQ(statusDetail().rfind(png + ": decoding: ", 0), 0u) << statusDetail();
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+
+  const std::string gif = dir.file("frame-outside.gif");
+  testing::writeFileBytes(gif, frameOutsideCanvasGif());
+  EXPECT_FALSE(image.loadImage(gif.c_str()));
+  // (The address sanitizer turns the crash into its own exit code.)
+#if defined(VORN_ADDRESS_SANITIZER)
+  const std::string said = "failed";
+#else
+  const std::string said = "crashed on the file";
+#endif
+  EXPECT_EQ(statusDetail(), gif + ": decoding: the decoder helper " + said);
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+
+  // A stand-in whose detail is not printable text is not believed.
+  testing::writeFileBytes(dir.file("failure"), "");
+  const int fd = ::open(dir.file("failure").c_str(), O_WRONLY);
+  ASSERT_TRUE(writeDecodeFailure(fd, STATUS_BAD_FORMAT, "abc"));
+  ::close(fd);
+  std::string forged = testing::readFileBytes(dir.file("failure"));
+  forged.back() = '\n';
+  testing::writeFileBytes(dir.file("failure"), forged);
+  DecoderStandIn decoder(writeScript(dir, "decoder", "cat " + dir.file("failure")));
+  EXPECT_FALSE(image.loadImage(png.c_str()));
+  EXPECT_EQ(statusDetail(),
+            png + ": decoding: the decoder helper sent an answer that is not sound");
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+  expectPreviousContent(image);
 }
 
 TEST(IsolatedDecode, HangingDecoderIsKilled) {
@@ -294,6 +336,7 @@ TEST(IsolatedDecode, HangingDecoderIsKilled) {
     DecoderStandIn decoder(
         writeScript(dir, "decoder", before + "echo $$ > " + dir.file("pid") + "; exec sleep 60"));
     setDecodeTimeLimit(std::chrono::milliseconds(1000));
+    testing::writeFileBytes(dir.file("any.png"), "any bytes");
     EXPECT_EQ(failedLoadStatus(dir.file("any.png")), STATUS_BAD_FORMAT);
     const std::string pidText = testing::readFileBytes(dir.file("pid"));
     ASSERT_FALSE(pidText.empty());

@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vorn {
 
 namespace {
 StatusCode pendingStatus = STATUS_OK;
+
+std::string& pendingDetail() {
+  static std::string detail;
+  return detail;
 }
+}  // namespace
 
 StatusCode setStatus(StatusCode code) {
   pendingStatus = code;
@@ -18,6 +24,7 @@ StatusCode setStatus(StatusCode code) {
 StatusCode takeStatus() {
   const StatusCode code = pendingStatus;
   pendingStatus = STATUS_OK;
+  pendingDetail().clear();
   return code;
 }
 
@@ -44,5 +51,9 @@ void statusMessage(StatusCode code, char* buffer, std::size_t size) {
   std::memcpy(buffer, text, length);
   buffer[length] = '\0';
 }
+
+void setStatusDetail(std::string detail) { pendingDetail() = std::move(detail); }
+
+const std::string& statusDetail() { return pendingDetail(); }
 
 }  // namespace vorn

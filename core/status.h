@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vorn {
 
@@ -32,5 +33,10 @@ StatusCode peekStatus();
 const char* statusMessage(StatusCode code);
 // Copies the text of a code into buffer (size at least 1), cut to fit.
 void statusMessage(StatusCode code, char* buffer, std::size_t size);
+
+// A line that says more about the pending code than its fixed text: which file, which limit,
+// which stage. Shown after the message; empty when there is nothing to add. takeStatus clears it.
+void setStatusDetail(std::string detail);
+const std::string& statusDetail();
 
 }  // namespace vorn

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/display_copy.h"
 #include "core/decode_answer.h"
 #include "core/image.h"
+#include "core/image_bmp_header.h"
+#include "core/image_exif.h"
 #include "core/image_limits.h"
+#include "core/image_pnm16.h"
 #include "core/status.h"
 #include "fuzz/fuzz_support.h"
 
@@ -54,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(answer.data(), file, std::min(answer.size(), fileSize));
   DecodeAnswerHeader header;
   decodeAnswerHeader(answer, header);
+  // The readers that run in the helper before and after the decoder: the BMP header rewrite,
+  // the 16-bit PGM/PPM reader and the photograph metadata.
+  std::vector<std::uint8_t> bytes(file, file + fileSize);
+  rewriteBmpWithBasicHeader(bytes);
+  Pnm16Picture pnm;
+  if (readPnm16(file, fileSize, pnm) == Pnm16Result::DAMAGED) takeStatus();
+  readPhotoMetadata(file, fileSize, 640, 480);
 
   const std::filesystem::path folder(fuzz::scratchFolder());
   const std::string path = (folder / (std::string("input.") + extension)).string();

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdevil-dev nlohmann-json3-dev libcli11-dev python3-jsonschema
+  libdevil-dev libexif-dev nlohmann-json3-dev libcli11-dev python3-jsonschema
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core libxcb1-dev
   nodejs npm

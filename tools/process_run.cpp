@@ -45,14 +45,20 @@ Outcome outcomeOf(StatusCode status) {
   return status == STATUS_WRITE_ERROR ? Outcome::SYSTEM_FAILURE : Outcome::UNUSABLE;
 }
 
-std::string errorLine(StatusCode status, const std::string& subject) {
+// Takes the pending status: what it means for the run and its error line, naming the subject
+// (a file) unless the status detail already does, then the detail (the stage and the reason).
+SceneResult failure(const std::string& subject) {
+  const std::string detail = statusDetail();
+  const StatusCode status = takeStatus();
   std::string line = std::string("VORN rador error: ") + statusMessage(status);
-  if (!subject.empty()) line += " (" + subject + ")";
-  return line + "\n";
+  if (!subject.empty() && detail.find(subject) == std::string::npos) line += " (" + subject + ")";
+  if (!detail.empty()) line += ": " + detail;
+  return {outcomeOf(status), "", line + "\n"};
 }
 
 SceneResult failure(StatusCode status, const std::string& subject) {
-  return {outcomeOf(status), "", errorLine(status, subject)};
+  setStatus(status);
+  return failure(subject);
 }
 
 void drawProgress(std::ostream& err, float percent) {
@@ -86,7 +92,7 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   takeStatus();
   LibraryRestore restore;
   for (const std::string& path : job.images) {
-    if (!imageList().add(path.c_str())) return failure(takeStatus(), path);
+    if (!imageList().add(path.c_str())) return failure(path);
   }
   setSettings(c.settings);
   setIntermediateResults(c.show);
@@ -133,13 +139,13 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   const bool processed =
       processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES, &report);
   if (progress != nullptr) *progress << "\n";
-  if (!processed) return failure(takeStatus(), job.images.back());
+  if (!processed) return failure(job.images.back());
   if (!pictureError.empty()) return failure(STATUS_WRITE_ERROR, pictureError);
   if (!job.scenePath.empty() && !writeSceneFile(job.scenePath, scene)) {
-    return failure(takeStatus(), job.scenePath);
+    return failure(job.scenePath);
   }
   if (!job.gltfPath.empty() && !writeGltf(job.gltfPath.c_str(), scene)) {
-    return failure(takeStatus(), job.gltfPath);
+    return failure(job.gltfPath);
   }
   SceneResult result;
   const std::vector<std::string> warnings = sceneWarnings(scene, report);
@@ -279,7 +285,7 @@ int runBatch(const CommandLine& c, std::ostream& out, std::ostream& err) {
   std::error_code failed;
   fs::create_directories(c.outputDir, failed);
   if (failed || !fs::is_directory(c.outputDir)) {
-    err << errorLine(STATUS_WRITE_ERROR, c.outputDir);
+    err << failure(STATUS_WRITE_ERROR, c.outputDir).messages;
     return EXIT_SYSTEM_FAILURE;
   }
   const std::size_t count = c.images.size();

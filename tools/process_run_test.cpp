@@ -119,6 +119,9 @@ TEST(ProcessRun, FailuresSayWhatWentWrong) {
   RunResult run = runWith({dir.file("missing.jpg"), "-o", dir.file("x.vorn")});
   EXPECT_EQ(run.code, EXIT_UNUSABLE_PHOTOGRAPH);
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when reading a file", 0), 0u) << run.err;
+  // The detail names the file and the stage, once.
+  EXPECT_EQ(run.err, "VORN rador error: Error when reading a file: " + dir.file("missing.jpg") +
+                         ": opening: No such file or directory\n");
   EXPECT_FALSE(fs::exists(dir.file("x.vorn")));
 
   testing::writeFileBytes(dir.file("flat.bmp"), "");
@@ -167,7 +170,7 @@ TEST(ProcessRun, BatchCarriesOnPastAnUnusablePhotograph) {
       ++errors;
     }
     EXPECT_EQ(errors, 1u) << run.err;
-    EXPECT_NE(run.err.find("VORN rador error: Bad file format (" + broken + ")\n"),
+    EXPECT_NE(run.err.find("VORN rador error: Bad file format: " + broken + ": decoding: "),
               std::string::npos)
         << run.err;
     const std::vector<nlohmann::json> lines = jsonLines(run.out);
