@@ -48,6 +48,15 @@ class ProcessScene : public ::testing::Test {
     });
   }
 
+  // The tiled room photographed by `camera` goes to the image list; the scene gets its true
+  // calibration and box.
+  void addCalibratedRoom(TipScene& scene, SyntheticRoom& room, const SyntheticCamera& camera) {
+    testing::paintTiles(room);
+    addImage(testing::renderRoom(room, camera));
+    testing::putTrueCalibration(scene, room, camera);
+    buildBox(scene);
+  }
+
   testing::TempDir dir_;
 };
 
@@ -157,11 +166,8 @@ TEST_F(ProcessScene, RecoversTheCamerasOfSyntheticRooms) {
 TEST_F(ProcessScene, TexturesAloneKeepTheCalibrationAndRebuildTheTextures) {
   const SyntheticCamera camera = turnedCamera(320, 240);
   SyntheticRoom room;
-  testing::paintTiles(room);
-  addImage(testing::renderRoom(room, camera));
   TipScene scene;
-  testing::putTrueCalibration(scene, room, camera);
-  buildBox(scene);
+  addCalibratedRoom(scene, room, camera);
   const TipSceneRecord before = scene.record();
 
   ASSERT_TRUE(processScene(scene, PROCESS_TEXTURES));
@@ -199,13 +205,9 @@ TEST_F(ProcessScene, TexturesAloneKeepTheCalibrationAndRebuildTheTextures) {
 
 // A wall the edited box takes out of the photograph keeps no texture of the box before.
 TEST_F(ProcessScene, TexturesAloneAfterABoxEditDropTheWallsNoLongerSeen) {
-  const SyntheticCamera camera = turnedCamera(320, 240);
   SyntheticRoom room;
-  testing::paintTiles(room);
-  addImage(testing::renderRoom(room, camera));
   TipScene scene;
-  testing::putTrueCalibration(scene, room, camera);
-  buildBox(scene);
+  addCalibratedRoom(scene, room, turnedCamera(320, 240));
   ASSERT_TRUE(processScene(scene, PROCESS_TEXTURES));
   for (int wall = 0; wall < POLYGON_COUNT; ++wall) {
     EXPECT_NE(scene.textures[wall], nullptr) << wall;
@@ -221,14 +223,10 @@ TEST_F(ProcessScene, TexturesAloneAfterABoxEditDropTheWallsNoLongerSeen) {
 
 // Each image sets the scene's size, so the last one's stays.
 TEST_F(ProcessScene, TheSceneTakesTheSizeOfTheLastImage) {
-  const SyntheticCamera camera = turnedCamera(320, 240);
   SyntheticRoom room;
-  testing::paintTiles(room);
-  addImage(testing::renderRoom(room, camera), "large.png");
-  addImage(testing::renderRoom(room, turnedCamera(160, 120)), "small.png");
   TipScene scene;
-  testing::putTrueCalibration(scene, room, camera);
-  buildBox(scene);
+  addCalibratedRoom(scene, room, turnedCamera(320, 240));
+  addImage(testing::renderRoom(room, turnedCamera(160, 120)), "small.png");
   ASSERT_TRUE(processScene(scene, PROCESS_TEXTURES));
   EXPECT_EQ(scene.imageWidth, 160);
   EXPECT_EQ(scene.imageHeight, 120);
