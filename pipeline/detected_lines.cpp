@@ -65,11 +65,15 @@ std::vector<DetectedLine> detectedMainLines(const std::vector<MainLine>& lines,
     clipAxis(line.px, line.dx, double(width) - 1.0, lower, upper);
     clipAxis(line.py, line.dy, double(height) - 1.0, lower, upper);
     if (!(lower <= upper) || !std::isfinite(lower) || !std::isfinite(upper)) continue;
+    // Clamped: the rounding of an end on the border must not put it outside the picture.
+    const auto inside = [](double value, std::uint32_t size) {
+      return float(std::clamp(value, 0.0, double(size) - 1.0));
+    };
     DetectedLine out;
-    out.x0 = float(line.px + lower * line.dx);
-    out.y0 = float(line.py + lower * line.dy);
-    out.x1 = float(line.px + upper * line.dx);
-    out.y1 = float(line.py + upper * line.dy);
+    out.x0 = inside(line.px + lower * line.dx, width);
+    out.y0 = inside(line.py + lower * line.dy, height);
+    out.x1 = inside(line.px + upper * line.dx, width);
+    out.y1 = inside(line.py + upper * line.dy, height);
     out.weight = k < contributions.size() ? float(contributions[k]) : 0.0f;
     out.axis = axis[k];
     result.push_back(out);

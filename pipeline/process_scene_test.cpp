@@ -115,6 +115,48 @@ TEST_F(ProcessScene, ProgressCountsEveryStageOfEveryImage) {
   EXPECT_EQ(reports.back(), 100.0f);
 }
 
+// The settings are read once at the start of a run: one changed while it runs (from a callback)
+// waits for the next run, also for the images still to come.
+TEST_F(ProcessScene, SettingsChangedDuringARunWaitForTheNextRun) {
+  const Image photo = roomPhotograph(turnedCamera(320, 240));
+  for (const char* name : {"a.png", "b.png"}) addImage(photo, name);
+  setComputingSpeed(1);
+  setIntermediateResults(SHOW_ORIGINAL);
+  std::vector<float> reports;
+  setProgressCallback([&](float percent) {
+    reports.push_back(percent);
+    setComputingSpeed(2);
+    setRefinedDetection(true);
+  });
+  std::vector<std::string> captions;
+  std::vector<std::uint32_t> widths;
+  setShowImageCallback([&](const Image& image, const char* caption) {
+    captions.push_back(caption);
+    widths.push_back(image.width);
+    return true;
+  });
+  TipScene scene;
+  DetectionReport report;
+  ASSERT_TRUE(processScene(scene, PROCESS_DETECT, &report)) << statusMessage(takeStatus());
+  EXPECT_EQ(reports.size(), 22u);
+  EXPECT_EQ(reports.back(), 100.0f);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Image 1 : Original - Zoom 50%",
+                                                "Image 2 : Original - Zoom 50%"}));
+  EXPECT_EQ(widths, (std::vector<std::uint32_t>{160, 160}));
+  EXPECT_EQ(report.workingWidth, 160u);
+  // The classic chain throughout: its lines run from border to border of the picture.
+  ASSERT_FALSE(report.lines.empty());
+  const auto onBorder = [](float x, float y) {
+    return std::fabs(x) < 1e-3f || std::fabs(y) < 1e-3f || std::fabs(x - 159.0f) < 1e-3f ||
+           std::fabs(y - 119.0f) < 1e-3f;
+  };
+  for (const DetectedLine& line : report.lines) {
+    EXPECT_TRUE(onBorder(line.x0, line.y0) && onBorder(line.x1, line.y1))
+        << line.x0 << ", " << line.y0 << " - " << line.x1 << ", " << line.y1;
+  }
+  EXPECT_EQ(computingSpeed(), 2);
+}
+
 TEST_F(ProcessScene, RecoversTheCamerasOfSyntheticRooms) {
   struct Case {
     double pan, tilt, fov;
