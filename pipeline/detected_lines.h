@@ -24,7 +24,8 @@ std::vector<DetectedLine> detectedMainLines(const std::vector<MainLine>& lines,
 
 // The refined chain's supported segments: weight their support, axis the cluster of the
 // calibration (indices into `lines`; clusters[3] and lines in none have no axis).
-std::vector<DetectedLine> detectedSegments(const std::vector<SupportedLine>& lines,
-                                           const std::array<std::vector<std::uint32_t>, 4>& clusters);
+std::vector<DetectedLine> detectedSegments(
+    const std::vector<SupportedLine>& lines,
+    const std::array<std::vector<std::uint32_t>, 4>& clusters);
 
 }  // namespace vorn
