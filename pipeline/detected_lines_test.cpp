@@ -130,7 +130,9 @@ TEST_P(DetectedLinesOfARun, EveryLineWithThePointItWasAssignedTo) {
   for (std::size_t k = 0; k < report.lines.size(); ++k) {
     const DetectedLine& line = report.lines[k];
     SCOPED_TRACE(k);
-    if (k > 0) EXPECT_LE(line.weight, report.lines[k - 1].weight);
+    if (k > 0) {
+      EXPECT_LE(line.weight, report.lines[k - 1].weight);
+    }
     EXPECT_GT(line.weight, 0.0f);
     for (const float x : {line.x0, line.x1}) EXPECT_TRUE(x >= 0 && x <= w - 1) << x;
     for (const float y : {line.y0, line.y1}) EXPECT_TRUE(y >= 0 && y <= h - 1) << y;
