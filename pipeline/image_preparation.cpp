@@ -271,6 +271,24 @@ bool convertToGray(std::uint8_t* gray, const std::uint8_t* pixels, std::uint32_t
   return true;
 }
 
+bool paletteToGray(std::uint8_t* gray, const std::uint8_t* indices, std::uint32_t width,
+                   std::uint32_t height, const std::uint8_t* palette, std::uint32_t entries,
+                   std::uint32_t entrySize) {
+  if (gray == nullptr || indices == nullptr || palette == nullptr || entrySize < 3) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  // One gray level per index, by the formula of the colour pixels; an index beyond the palette
+  // is black, as the colour conversion shows it.
+  std::uint8_t levels[256] = {};
+  for (std::uint32_t i = 0; i < entries && i < 256; ++i) {
+    grayPixelsScalar<3>(&levels[i], palette + std::size_t(i) * entrySize, 1);
+  }
+  const std::size_t count = std::size_t(width) * height;
+  for (std::size_t i = 0; i < count; ++i) gray[i] = levels[indices[i]];
+  return true;
+}
+
 bool halveGray(std::unique_ptr<std::uint8_t[]>& output, std::uint32_t& outWidth,
                std::uint32_t& outHeight, const std::uint8_t* input, std::uint32_t width,
                std::uint32_t height) {

@@ -12,6 +12,14 @@ namespace vorn {
 bool convertToGray(std::uint8_t* gray, const std::uint8_t* pixels, std::uint32_t width,
                    std::uint32_t height, std::uint32_t bitsPerPixel);
 
+// The gray levels of one-byte index pixels: each index's palette colour (entries of entrySize
+// bytes, R G B first) through the formula above; an index at or beyond `entries` gives 0. The
+// gray ramp of 256 entries (i, i, i) gives back the index bytes. Status 5 for a null buffer or
+// an entry size below 3.
+bool paletteToGray(std::uint8_t* gray, const std::uint8_t* indices, std::uint32_t width,
+                   std::uint32_t height, const std::uint8_t* palette, std::uint32_t entries,
+                   std::uint32_t entrySize);
+
 // Halves a gray (one byte) or colour (three bytes) buffer: output ((w+1)/2) x ((h+1)/2), each
 // value the truncated mean of its 2 x 2 block (a lone last column, row or corner keeps its own
 // pixels). The buffer already in `output` is replaced. Status 5 for a null input or zero size.

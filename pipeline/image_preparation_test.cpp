@@ -64,6 +64,37 @@ TEST(ConvertToGray, RefusesOtherDepths) {
   }
 }
 
+TEST(PaletteToGray, EachIndexTakesTheGrayOfItsColour) {
+  // Three-byte entries: blue, red, green, (10, 20, 30); indices 4 and 255 lie beyond them.
+  const std::uint8_t rgb[] = {0, 0, 255, 255, 0, 0, 0, 255, 0, 10, 20, 30};
+  const std::uint8_t indices[] = {1, 0, 2, 3, 3, 4, 255, 1};
+  std::uint8_t gray[8] = {};
+  ASSERT_TRUE(paletteToGray(gray, indices, 4, 2, rgb, 4, 3));
+  EXPECT_EQ(std::vector<std::uint8_t>(gray, gray + 8),
+            (std::vector<std::uint8_t>{76, 29, 149, 18, 18, 0, 0, 76}));
+
+  // Four-byte entries (with alpha): the alpha byte is no colour.
+  const std::uint8_t rgba[] = {255, 0, 0, 7, 0, 255, 0, 200};
+  ASSERT_TRUE(paletteToGray(gray, indices, 2, 1, rgba, 2, 4));
+  EXPECT_EQ(gray[0], 149);
+  EXPECT_EQ(gray[1], 76);
+
+  // The gray ramp gives every index byte back.
+  std::vector<std::uint8_t> ramp, levels(256), out(256);
+  for (int i = 0; i < 256; ++i) {
+    ramp.insert(ramp.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+    levels[std::size_t(i)] = std::uint8_t(i);
+  }
+  ASSERT_TRUE(paletteToGray(out.data(), levels.data(), 16, 16, ramp.data(), 256, 3));
+  EXPECT_EQ(out, levels);
+
+  takeStatus();
+  EXPECT_FALSE(paletteToGray(gray, indices, 4, 2, nullptr, 4, 3));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  EXPECT_FALSE(paletteToGray(gray, indices, 4, 2, rgb, 4, 2));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+}
+
 TEST(Halving, OddSidesKeepTheirLastColumnAndRow) {
   // 5 x 3 -> 3 x 2.
   const std::uint8_t in[15] = {10, 20, 30, 40, 50,  //

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,15 @@ class ProcessScene : public ::testing::Test {
       buildBox(scene);
       return true;
     });
+  }
+
+  // The tiled room photographed by `camera` goes to the image list; the scene gets its true
+  // calibration and box.
+  void addCalibratedRoom(TipScene& scene, SyntheticRoom& room, const SyntheticCamera& camera) {
+    testing::paintTiles(room);
+    addImage(testing::renderRoom(room, camera));
+    testing::putTrueCalibration(scene, room, camera);
+    buildBox(scene);
   }
 
   testing::TempDir dir_;
@@ -102,6 +114,48 @@ TEST_F(ProcessScene, ProgressCountsEveryStageOfEveryImage) {
   EXPECT_EQ(reports.back(), 100.0f);
 }
 
+// The settings are read once at the start of a run: one changed while it runs (from a callback)
+// waits for the next run, also for the images still to come.
+TEST_F(ProcessScene, SettingsChangedDuringARunWaitForTheNextRun) {
+  const Image photo = roomPhotograph(turnedCamera(320, 240));
+  for (const char* name : {"a.png", "b.png"}) addImage(photo, name);
+  setComputingSpeed(ComputingSpeed::FAST);
+  setIntermediateResults(SHOW_ORIGINAL);
+  std::vector<float> reports;
+  setProgressCallback([&](float percent) {
+    reports.push_back(percent);
+    setComputingSpeed(ComputingSpeed::VERY_FAST);
+    setRefinedDetection(true);
+  });
+  std::vector<std::string> captions;
+  std::vector<std::uint32_t> widths;
+  setShowImageCallback([&](const Image& image, const char* caption) {
+    captions.push_back(caption);
+    widths.push_back(image.width);
+    return true;
+  });
+  TipScene scene;
+  DetectionReport report;
+  ASSERT_TRUE(processScene(scene, PROCESS_DETECT, &report)) << statusMessage(takeStatus());
+  EXPECT_EQ(reports.size(), 22u);
+  EXPECT_EQ(reports.back(), 100.0f);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Image 1 : Original - Zoom 50%",
+                                                "Image 2 : Original - Zoom 50%"}));
+  EXPECT_EQ(widths, (std::vector<std::uint32_t>{160, 160}));
+  EXPECT_EQ(report.workingWidth, 160u);
+  // The classic chain throughout: its lines run from border to border of the picture.
+  ASSERT_FALSE(report.lines.empty());
+  const auto onBorder = [](float x, float y) {
+    return std::fabs(x) < 1e-3f || std::fabs(y) < 1e-3f || std::fabs(x - 159.0f) < 1e-3f ||
+           std::fabs(y - 119.0f) < 1e-3f;
+  };
+  for (const DetectedLine& line : report.lines) {
+    EXPECT_TRUE(onBorder(line.x0, line.y0) && onBorder(line.x1, line.y1))
+        << line.x0 << ", " << line.y0 << " - " << line.x1 << ", " << line.y1;
+  }
+  EXPECT_EQ(computingSpeed(), ComputingSpeed::VERY_FAST);
+}
+
 TEST_F(ProcessScene, RecoversTheCamerasOfSyntheticRooms) {
   struct Case {
     double pan, tilt, fov;
@@ -153,11 +207,8 @@ TEST_F(ProcessScene, RecoversTheCamerasOfSyntheticRooms) {
 TEST_F(ProcessScene, TexturesAloneKeepTheCalibrationAndRebuildTheTextures) {
   const SyntheticCamera camera = turnedCamera(320, 240);
   SyntheticRoom room;
-  testing::paintTiles(room);
-  addImage(testing::renderRoom(room, camera));
   TipScene scene;
-  testing::putTrueCalibration(scene, room, camera);
-  buildBox(scene);
+  addCalibratedRoom(scene, room, camera);
   const TipSceneRecord before = scene.record();
 
   ASSERT_TRUE(processScene(scene, PROCESS_TEXTURES));
@@ -191,6 +242,35 @@ TEST_F(ProcessScene, TexturesAloneKeepTheCalibrationAndRebuildTheTextures) {
   // At 320 x 240 a background tile spans only 6 to 8 photograph pixels, and the texels within
   // a pixel or two of a tile border take the blend of both tiles: about a quarter of them.
   EXPECT_GT(matching, compared * 7 / 10);
+}
+
+// A wall the edited box takes out of the photograph keeps no texture of the box before.
+TEST_F(ProcessScene, TexturesAloneAfterABoxEditDropTheWallsNoLongerSeen) {
+  SyntheticRoom room;
+  TipScene scene;
+  addCalibratedRoom(scene, room, turnedCamera(320, 240));
+  ASSERT_TRUE(processScene(scene, PROCESS_TEXTURES));
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) {
+    EXPECT_NE(scene.textures[wall], nullptr) << wall;
+  }
+
+  // The camera is turned left: a right wall moved far away leaves the picture.
+  scene.rightWallDistance = 2000.0f;
+  buildBox(scene);
+  ASSERT_TRUE(processScene(scene, PROCESS_TEXTURES));
+  EXPECT_EQ(scene.textures[POLYGON_RIGHT_WALL], nullptr);
+  EXPECT_NE(scene.textures[POLYGON_BACKGROUND], nullptr);
+}
+
+// Each image sets the scene's size, so the last one's stays.
+TEST_F(ProcessScene, TheSceneTakesTheSizeOfTheLastImage) {
+  SyntheticRoom room;
+  TipScene scene;
+  addCalibratedRoom(scene, room, turnedCamera(320, 240));
+  addImage(testing::renderRoom(room, turnedCamera(160, 120)), "small.png");
+  ASSERT_TRUE(processScene(scene, PROCESS_TEXTURES));
+  EXPECT_EQ(scene.imageWidth, 160);
+  EXPECT_EQ(scene.imageHeight, 120);
 }
 
 TEST_F(ProcessScene, WithoutAnEditorTheTexturesAreSkipped) {
@@ -236,6 +316,87 @@ TEST_F(ProcessScene, TooFewLinesIsReported) {
   TipScene scene;
   EXPECT_FALSE(processScene(scene, PROCESS_DETECT));
   EXPECT_EQ(takeStatus(), STATUS_NOT_ENOUGH_LINES);
+}
+
+// The photograph in 216 colours (six levels of each channel, the nearest taken) with its
+// palette in a shuffled order: the index bytes say nothing of the brightness.
+Image shuffledPalettePicture(const Image& rgb) {
+  constexpr int LEVELS = 6;
+  std::array<std::uint8_t, 256> entryOf;
+  std::iota(entryOf.begin(), entryOf.end(), std::uint8_t(0));
+  std::mt19937 random(14);
+  std::shuffle(entryOf.begin(), entryOf.end(), random);
+  Image picture(rgb.width, rgb.height, 8);
+  const auto level = [](std::uint8_t v) { return (v * (LEVELS - 1) + 127) / 255; };
+  for (int colour = 0; colour < LEVELS * LEVELS * LEVELS; ++colour) {
+    std::uint8_t* entry = picture.palette.get() + 3 * std::size_t(entryOf[colour]);
+    entry[0] = std::uint8_t(colour / (LEVELS * LEVELS) * 255 / (LEVELS - 1));
+    entry[1] = std::uint8_t(colour / LEVELS % LEVELS * 255 / (LEVELS - 1));
+    entry[2] = std::uint8_t(colour % LEVELS * 255 / (LEVELS - 1));
+  }
+  for (std::size_t i = 0; i < std::size_t(rgb.width) * rgb.height; ++i) {
+    const std::uint8_t* pixel = rgb.pixels.get() + 3 * i;
+    picture.pixels[i] =
+        entryOf[(level(pixel[0]) * LEVELS + level(pixel[1])) * LEVELS + level(pixel[2])];
+  }
+  return picture;
+}
+
+// What detection saw of the list's one image: its gray picture and the vanishing points.
+struct DetectionSeen {
+  std::vector<std::uint8_t> gray;
+  DetectionReport report;
+};
+
+DetectionSeen detectOnly() {
+  DetectionSeen seen;
+  setIntermediateResults(SHOW_GRAYSCALE);
+  setShowImageCallback([&](const Image& image, const char*) {
+    seen.gray.assign(image.pixels.get(), image.pixels.get() + image.pixelBytes());
+    return true;
+  });
+  TipScene scene;
+  EXPECT_TRUE(processScene(scene, PROCESS_DETECT, &seen.report)) << statusMessage(takeStatus());
+  return seen;
+}
+
+TEST_F(ProcessScene, APalettePhotographIsDetectedOnTheColoursOfItsPalette) {
+  const Image palette = shuffledPalettePicture(roomPhotograph(turnedCamera(640, 480)));
+  Image rgb = palette;
+  rgb.convertToRgb24();
+  for (const bool refined : {false, true}) {
+    SCOPED_TRACE(refined);
+    setRefinedDetection(refined);
+    setComputingSpeed(ComputingSpeed::NORMAL);
+    imageList().clear();
+    addImage(palette, "room.bmp");
+    ASSERT_EQ(imageList().entry(0)->bytesPerPixel, 1);  // the file kept its palette
+    const DetectionSeen fromPalette = detectOnly();
+    imageList().clear();
+    addImage(rgb, "room.png");
+    ASSERT_EQ(imageList().entry(0)->bitsPerPixel, 24);
+    const DetectionSeen fromColours = detectOnly();
+
+    ASSERT_FALSE(fromColours.gray.empty());
+    EXPECT_EQ(fromPalette.gray, fromColours.gray);
+    EXPECT_EQ(0, std::memcmp(fromPalette.report.points, fromColours.report.points,
+                             sizeof fromColours.report.points));
+    EXPECT_EQ(0, std::memcmp(fromPalette.report.infinite, fromColours.report.infinite,
+                             sizeof fromColours.report.infinite));
+  }
+}
+
+// A gray picture's bytes are its gray levels.
+TEST_F(ProcessScene, AGrayPhotographIsDetectedOnItsOwnBytes) {
+  const Image photo = roomPhotograph(turnedCamera(640, 480));
+  Image gray(photo.width, photo.height, 8);
+  for (std::size_t i = 0; i < gray.pixelBytes(); ++i) gray.pixels[i] = photo.pixels[3 * i + 1];
+  addImage(gray, "room.png");
+  ASSERT_EQ(imageList().entry(0)->bitsPerPixel, 8);
+  setComputingSpeed(ComputingSpeed::NORMAL);
+  const DetectionSeen seen = detectOnly();
+  EXPECT_EQ(seen.gray, std::vector<std::uint8_t>(gray.pixels.get(),
+                                                 gray.pixels.get() + gray.pixelBytes()));
 }
 
 struct ShownPicture {

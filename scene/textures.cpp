@@ -248,7 +248,11 @@ bool extractTextures(SceneTextures* textures, const Image& photograph,
       minX = std::min(minX, double(nx[c])), maxX = std::max(maxX, double(nx[c]));
       minY = std::min(minY, double(ny[c])), maxY = std::max(maxY, double(ny[c]));
     }
-    if (!visible) continue;
+    if (!visible) {
+      // Whatever it held came from another camera or another photograph.
+      (*textures)[p].reset();
+      continue;
+    }
     // A corner projected to infinity or to no number at all makes the extent unbounded.
     const double extentX = finite ? (maxX - minX) * wi * 0.5 : INFINITY;
     const double extentY = finite ? (maxY - minY) * hi * 0.5 : INFINITY;

@@ -29,7 +29,8 @@ std::int32_t textureSide(double extent, std::int32_t maxSize);
 // Replaces the texture of every visible polygon (a corner inside the photograph) by a new 24-bit
 // texture cut out of the photograph: row 0 along the edge from polygon vertex 0 to vertex 1,
 // column 0 at the edge from vertex 0 to vertex 3; the sides come from the polygon's extent in
-// the photograph and the maxTextureSize setting. Textures of invisible polygons stay.
+// the photograph and the maxTextureSize setting. A polygon that is not visible loses its texture:
+// the scene never shows a wall cut from another photograph or another camera.
 // Status 5 (textures unchanged) for a missing array, f <= 0 or not finite, a corner index
 // outside 0..7, an empty photograph or a maxTextureSize below 1.
 bool extractTextures(SceneTextures* textures, const Image& photograph,

@@ -206,19 +206,18 @@ TEST_F(Textures, RowsAndColumnsFollowThePolygonsVertices) {
   EXPECT_EQ(texel(texture, w - 3, h - 3), 0x0000FFu);  // near vertex 2: right, top
 }
 
-TEST_F(Textures, InvisiblePolygonsKeepTheirTextures) {
+TEST_F(Textures, InvisiblePolygonsLoseTheirTextures) {
   HandScene scene(-1.0f, 1.0f, -0.5f, 0.5f);
   // Polygon 1 crosses the whole photograph but none of its corners is inside.
   const float across[4][3] = {{-3, -3, -1}, {3, -3, -1}, {3, 3, -1}, {-3, 3, -1}};
   std::memcpy(scene.vertices[4], across, sizeof across);
-  scene.textures[1] = std::make_unique<Image>(8, 8, 24);
-  const Image* kept = scene.textures[1].get();
-  scene.textures[0] = std::make_unique<Image>(8, 8, 24);
+  for (auto& texture : scene.textures) texture = std::make_unique<Image>(8, 8, 24);
   const Image* replaced = scene.textures[0].get();
   ASSERT_TRUE(scene.extract(whitePhoto()));
-  EXPECT_EQ(scene.textures[1].get(), kept);
   EXPECT_NE(scene.textures[0].get(), replaced);
-  EXPECT_EQ(scene.textures[2], nullptr);
+  ASSERT_NE(scene.textures[0], nullptr);
+  EXPECT_EQ(scene.textures[0]->width, 256u);
+  for (int p = 1; p < POLYGON_COUNT; ++p) EXPECT_EQ(scene.textures[p], nullptr) << p;
 }
 
 TEST_F(Textures, PointsOnTheCameraPlaneStayInsideThePhotograph) {

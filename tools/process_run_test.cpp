@@ -203,5 +203,39 @@ TEST(ProcessRun, BatchThatCannotWriteIsASystemFailure) {
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when writing a file", 0), 0u) << run.err;
 }
 
+// Every image overwrites the scene, so a run over several photographs writes the scene of the
+// last one alone: its size, its camera and only the walls it shows. The first photograph is
+// larger and shows the left wall and the ceiling, which the last one does not.
+class ProcessRunSeveral : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProcessRunSeveral, WritesTheSceneOfTheLastImageAlone) {
+  testing::TempDir dir;
+  const std::string first = testing::photoPath("leuvenA.jpg");
+  const std::string last = testing::photoPath("P1020887.jpg");
+  const std::string both = dir.file("both.vorn"), alone = dir.file("alone.vorn"),
+                    earlier = dir.file("earlier.vorn");
+  for (const auto& [images, output] :
+       {std::pair{std::vector{first, last}, both}, std::pair{std::vector{last}, alone},
+        std::pair{std::vector{first}, earlier}}) {
+    std::vector<std::string> arguments = images;
+    for (const char* argument : {"-o", output.c_str(), "--set", GetParam()}) {
+      arguments.push_back(argument);
+    }
+    const RunResult run = runWith(arguments);
+    ASSERT_EQ(run.code, 0) << run.err;
+  }
+  testing::SceneFileContents lastAlone, firstAlone;
+  std::string error;
+  ASSERT_TRUE(testing::readSceneFile(alone, lastAlone, error)) << error;
+  ASSERT_TRUE(testing::readSceneFile(earlier, firstAlone, error)) << error;
+  EXPECT_EQ(lastAlone.width, 640u);
+  EXPECT_EQ(firstAlone.width, 751u);
+  EXPECT_GT(firstAlone.textures.size(), lastAlone.textures.size());
+  EXPECT_EQ(testing::readFileBytes(both), testing::readFileBytes(alone));
+}
+
+INSTANTIATE_TEST_SUITE_P(Detections, ProcessRunSeveral,
+                         ::testing::Values("refinedDetection=0", "refinedDetection=1"));
+
 }  // namespace
 }  // namespace vorn::tools

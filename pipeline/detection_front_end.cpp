@@ -1,0 +1,213 @@
+// The shared front of the detection: preparation, edges, thresholding and the polar Hough maps.
+#include "pipeline/detection_front_end.h"
+
+#include <algorithm>
+
+#include "core/callbacks.h"
+#include "core/status.h"
+#include "detect/edge_thresholding.h"
+#include "detect/frei_chen.h"
+#include "detect/laplacian.h"
+#include "detect/polar_hough.h"
+#include "pipeline/image_preparation.h"
+#include "pipeline/intermediate_pictures.h"
+
+namespace vorn {
+
+namespace {
+
+bool simpleThreshold(const Settings& settings) {
+  return settings.thresholdMode == ThresholdMode::SIMPLE;
+}
+
+// The photograph as 24-bit RGB, halved `count` times; what the drawings are made on.
+Image reducedColourCopy(const Image& image, std::int32_t count) {
+  Image copy = image;
+  copy.convertToRgb24();
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<std::uint8_t[]> halved;
+    std::uint32_t w = 0, h = 0;
+    halveColour(halved, w, h, copy.pixels.get(), copy.width, copy.height);
+    copy = Image(w, h, 24, std::move(halved));
+  }
+  return copy;
+}
+
+}  // namespace
+
+DetectionFrontEnd::DetectionFrontEnd(const Image& image, const ImageRun& run)
+    : image_(image), run_(run), settings_(run.settings), width_(image.width),
+      height_(image.height) {}
+
+bool DetectionFrontEnd::run(bool keepEdgePicture) {
+  keepEdgePicture_ = keepEdgePicture;
+  prepareDrawingPicture();
+  if (showsIntermediate(SHOW_ORIGINAL)) {
+    const Image& original = halvings(settings_) > 0 ? drawing_ : image_;
+    showImage(original, run_.caption("Image %d : Original%s", run_.zoom()).c_str());
+  }
+  return prepareGray() && detectEdges() && threshold() && polarHoughMaps();
+}
+
+void DetectionFrontEnd::releaseEdgePicture() {
+  gray_.reset();
+  thresholded_.reset();
+}
+
+// The picture the lines and points are drawn on: the reduced colour copy when the speed
+// reduces the image, else the photograph itself as 24-bit RGB.
+void DetectionFrontEnd::prepareDrawingPicture() {
+  const bool drawn =
+      showsIntermediate(SHOW_MAIN_LINES) || showsIntermediate(SHOW_VANISHING_POINTS);
+  const bool reducedOriginal = halvings(settings_) > 0 && showsIntermediate(SHOW_ORIGINAL);
+  if (drawn || reducedOriginal) drawing_ = reducedColourCopy(image_, halvings(settings_));
+}
+
+bool DetectionFrontEnd::prepareGray() {
+  gray_.reset(new std::uint8_t[pixelCount()]);
+  if (image_.bitsPerPixel == 24 || image_.bitsPerPixel == 32) {
+    if (!convertToGray(gray_.get(), image_.pixels.get(), width_, height_, image_.bitsPerPixel)) {
+      return false;
+    }
+  } else if (image_.bytesPerPixel == 1) {
+    // The gray levels of the colours the palette gives the index bytes.
+    if (!paletteToGray(gray_.get(), image_.pixels.get(), width_, height_, image_.palette.get(),
+                       image_.paletteEntries(), image_.paletteEntrySize())) {
+      return false;
+    }
+  } else {
+    return setStatus(STATUS_INVALID_ARGUMENT), false;
+  }
+  run_.progress.step();
+  for (std::int32_t i = 0; i < halvings(settings_); ++i) {
+    std::unique_ptr<std::uint8_t[]> halved;
+    if (!halveGray(halved, width_, height_, gray_.get(), width_, height_)) return false;
+    gray_ = std::move(halved);
+    run_.progress.step();
+  }
+  if (showsIntermediate(SHOW_GRAYSCALE)) {
+    showGrayPicture(gray_.get(), width_, height_,
+                    run_.caption("Image %d : Grayscale version%s", run_.zoom()));
+  }
+  floats_.reset(new float[pixelCount()]);
+  if (!bytesToFloats(floats_.get(), gray_.get(), width_, height_)) return false;
+  run_.progress.step();
+  return true;
+}
+
+bool DetectionFrontEnd::detectEdges() {
+  switch (settings_.edgeFilter) {
+    case EdgeFilter::DERICHE_LAPLACIAN:
+      edgeMap_.reset(new std::uint8_t[pixelCount()]);
+      if (!dericheLaplacian(edgeMap_.get(), floats_.get(), width_, height_,
+                            settings_.dericheAlpha)) {
+        return false;
+      }
+      showEdgeMap("Image %d : Edges map after a Deriche laplacian filter");
+      break;
+    case EdgeFilter::SIMPLE_LAPLACIAN:
+      edgeMap_.reset(new std::uint8_t[pixelCount()]);
+      if (!simpleLaplacian(edgeMap_.get(), gray_.get(), width_, height_)) return false;
+      showEdgeMap("Image %d : Edges map after a simple laplacian filter");
+      break;
+    case EdgeFilter::FREI_CHEN:
+      gradientX_.reset(new float[pixelCount()]);
+      gradientY_.reset(new float[pixelCount()]);
+      if (!freiChenGradients(gradientX_.get(), gradientY_.get(), gray_.get(), width_, height_)) {
+        return false;
+      }
+      if (showsIntermediate(SHOW_GRADIENTS)) {
+        showFloatPicture(gradientX_.get(), width_, height_,
+                         run_.caption("Image %d : X Gradients after a Frei-Chen filter"));
+        showFloatPicture(gradientY_.get(), width_, height_,
+                         run_.caption("Image %d : Y Gradients after a Frei-Chen filter"));
+      }
+      break;
+    default:
+      return setStatus(STATUS_INVALID_ARGUMENT), false;
+  }
+  run_.progress.step();
+  return true;
+}
+
+void DetectionFrontEnd::showEdgeMap(const char* format) {
+  if (showsIntermediate(SHOW_LAPLACIAN_EDGES)) {
+    showBinaryPicture(edgeMap_.get(), width_, height_, run_.caption(format));
+  }
+}
+
+bool DetectionFrontEnd::threshold() {
+  points_.reset(new EdgePoint[pixelCount()]);
+  const bool simple = simpleThreshold(settings_);
+  const bool gradients = settings_.edgeFilter == EdgeFilter::FREI_CHEN;
+  const float low = settings_.lowLevel, high = settings_.highLevel;
+  bool done;
+  if (gradients) {
+    done = simple ? thresholdGradientsSimple(thresholded_, points_.get(), pointCount_,
+                                             gradientX_.get(), gradientY_.get(), width_, height_,
+                                             high)
+                  : thresholdGradientsHysteresis(thresholded_, points_.get(), pointCount_,
+                                                 gradientX_.get(), gradientY_.get(), width_,
+                                                 height_, low, high);
+  } else if (simple) {
+    done = thresholdSimple(thresholded_, points_.get(), pointCount_, edgeMap_.get(),
+                           floats_.get(), width_, height_, high);
+  } else if (settings_.checkNeighbours) {
+    done = thresholdHysteresisAllNeighbours(thresholded_, points_.get(), pointCount_,
+                                            edgeMap_.get(), floats_.get(), width_, height_, low,
+                                            high);
+  } else {
+    done = thresholdHysteresis(thresholded_, points_.get(), pointCount_, edgeMap_.get(),
+                               floats_.get(), width_, height_, low, high);
+  }
+  if (!keepEdgePicture_) gray_.reset();
+  floats_.reset();
+  edgeMap_.reset();
+  gradientX_.reset();
+  gradientY_.reset();
+  if (!done) return false;
+  run_.progress.step();
+  if (showsIntermediate(SHOW_THRESHOLDED_EDGES)) {
+    const char* format = simple ? "Image %d : Edges map after simple thresholding"
+                         : settings_.checkNeighbours && !gradients
+                             ? "Image %d : Edges map after hysteresis thresholding and "
+                               "checking of all neighbors"
+                             : "Image %d : Edges map after hysteresis thresholding";
+    showBinaryPicture(thresholded_.get(), width_, height_, run_.caption(format));
+  }
+  return true;
+}
+
+bool DetectionFrontEnd::polarHoughMaps() {
+  PolarHoughMaps& maps = hough_;
+  maps.thetaCells =
+      settings_.angleResolution != 0 ? std::uint32_t(settings_.angleResolution) : width_;
+  if (!polarHough(maps.raw, maps.rhoCells, maps.rawMaximum, points_.get(), pointCount_, width_,
+                  height_, maps.thetaCells)) {
+    return false;
+  }
+  run_.progress.step();
+  if (showsIntermediate(SHOW_POLAR_HOUGH)) {
+    showCountsPicture(maps.raw.get(), maps.rhoCells, maps.thetaCells, maps.rawMaximum,
+                      formatCaption("Image %d : Polar Hough transform, %d points, max : %d",
+                                    run_.number, int(pointCount_), int(maps.rawMaximum)));
+  }
+  if (!keepEdgePicture_) thresholded_.reset();
+  points_.reset();
+
+  maps.filtered.reset(new std::uint32_t[std::size_t(maps.thetaCells) * maps.rhoCells]);
+  if (!houghHighPass(maps.filtered.get(), maps.raw.get(), maps.rhoCells, maps.thetaCells,
+                     maps.filteredMaximum)) {
+    return false;
+  }
+  run_.progress.step();
+  if (showsIntermediate(SHOW_HIGH_PASS)) {
+    showCountsPicture(
+        maps.filtered.get(), maps.rhoCells, maps.thetaCells, maps.filteredMaximum,
+        formatCaption("Image %d : High-pass filter of the polar Hough transform, max : %d",
+                      run_.number, int(maps.filteredMaximum)));
+  }
+  return true;
+}
+
+}  // namespace vorn

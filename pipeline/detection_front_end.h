@@ -1,0 +1,73 @@
+// The stages both detection chains share: the drawing picture, gray levels reduced by the
+// computing speed, edges, thresholding, and the polar Hough transform with its high-pass copy,
+// each with its progress step and intermediate picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/image.h"
+#include "detect/lines.h"
+#include "pipeline/image_run.h"
+
+namespace vorn {
+
+// The polar accumulator of the edge points (thetaCells rows of rhoCells cells) and its
+// high-pass filtered copy, with their maxima.
+struct PolarHoughMaps {
+  std::unique_ptr<std::uint32_t[]> raw, filtered;
+  std::uint32_t thetaCells = 0, rhoCells = 0;
+  std::uint32_t rawMaximum = 0, filteredMaximum = 0;
+};
+
+class DetectionFrontEnd {
+ public:
+  DetectionFrontEnd(const Image& image, const ImageRun& run);
+
+  // Runs every shared stage. With keepEdgePicture the gray levels and the thresholded edge map
+  // stay for the chain after the thresholding; otherwise every work buffer goes as soon as the
+  // next stage no longer needs it. False with the status of the failing stage.
+  bool run(bool keepEdgePicture);
+
+  // The working size, reduced by the computing speed.
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  // The 24-bit RGB picture of the working size the chains draw on; made only when a drawing or
+  // the reduced original is shown (a 1 x 1 placeholder otherwise).
+  const Image& drawing() const { return drawing_; }
+  const PolarHoughMaps& hough() const { return hough_; }
+  // Kept with keepEdgePicture: the gray levels and the thresholded edge map (0 or 1 per pixel).
+  const std::uint8_t* gray() const { return gray_.get(); }
+  const std::uint8_t* edges() const { return thresholded_.get(); }
+
+  void releaseEdgePicture();
+  void releaseHough() { hough_ = PolarHoughMaps{}; }
+  void releaseDrawing() { drawing_ = Image(1, 1, 24); }
+
+ private:
+  std::size_t pixelCount() const { return std::size_t(width_) * height_; }
+  void prepareDrawingPicture();
+  bool prepareGray();
+  bool detectEdges();
+  void showEdgeMap(const char* format);
+  bool threshold();
+  bool polarHoughMaps();
+
+  const Image& image_;
+  const ImageRun& run_;
+  const Settings& settings_;
+  std::uint32_t width_, height_;
+  bool keepEdgePicture_ = false;
+
+  Image drawing_{1, 1, 24};
+  std::unique_ptr<std::uint8_t[]> gray_;
+  std::unique_ptr<float[]> floats_;
+  std::unique_ptr<std::uint8_t[]> edgeMap_;
+  std::unique_ptr<float[]> gradientX_, gradientY_;
+  std::unique_ptr<std::uint8_t[]> thresholded_;
+  std::unique_ptr<EdgePoint[]> points_;
+  std::size_t pointCount_ = 0;
+  PolarHoughMaps hough_;
+};
+
+}  // namespace vorn
