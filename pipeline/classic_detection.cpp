@@ -13,6 +13,8 @@ bool ClassicDetection::run(DetectionFrontEnd& front, TipScene& scene, DetectionR
   if (!findLines(front) || !findPoints(front, report)) return false;
   report.workingWidth = front.width();
   report.workingHeight = front.height();
+  // One finite point takes the focal length from the fieldOfView setting.
+  report.focalMeasured = report.infinite[1] == 0;
   if (!calibrateCamera(scene.record(), report.points, report.infinite, front.width(),
                        front.height())) {
     return false;

@@ -34,6 +34,9 @@ struct DetectionReport {
   std::uint8_t infinite[3] = {1, 1, 1};
   std::uint32_t workingWidth = 0, workingHeight = 0;  // the size the points are measured in
   std::vector<DetectedLine> lines;  // the last image's lines, strongest first
+  // False when the lines could not tell the focal length (one finite vanishing point) and the
+  // calibration took it from the fieldOfView setting.
+  bool focalMeasured = true;
 };
 
 // Runs the requested steps over every image of imageList(). True when every image went through

@@ -51,6 +51,7 @@ bool RefinedDetection::findFrame(DetectionFrontEnd& front, DetectionReport& repo
   }
   std::copy_n(calibration_.points, 3, report.points);
   std::copy_n(calibration_.infinite, 3, report.infinite);
+  report.focalMeasured = calibration_.focalMeasured;
   reportVanishingPoints(run_, front, report, [&](std::uint8_t* picture,
                                                  const std::uint8_t* source) {
     drawSegmentClusters(picture, source, front.width(), front.height(), segments_,

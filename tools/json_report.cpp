@@ -99,9 +99,7 @@ json settingsReport(const Settings& settings) {
 }  // namespace
 
 FocalSource focalSourceOf(const DetectionReport& detection) {
-  int finite = 0;
-  for (const std::uint8_t flag : detection.infinite) finite += flag ? 0 : 1;
-  return finite >= 2 ? FocalSource::MEASURED : FocalSource::ASSUMED;
+  return detection.focalMeasured ? FocalSource::MEASURED : FocalSource::ASSUMED;
 }
 
 std::vector<std::string> sceneWarnings(const TipScene& scene, const DetectionReport& detection) {

@@ -28,8 +28,8 @@ struct ReportInput {
   std::vector<std::string> warnings;
 };
 
-// Measured with two or three finite vanishing points; assumed from the fieldOfView setting
-// with one, since the lines of a one-point view cannot tell the focal length.
+// Measured from the lines; assumed from the fieldOfView setting in a one-point view, whose
+// lines cannot tell the focal length.
 FocalSource focalSourceOf(const DetectionReport& detection);
 
 // The warnings a run deserves: an assumed focal length, a scene without any texture.

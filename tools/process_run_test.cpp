@@ -15,6 +15,7 @@
 #include "testing/json_schema_validator.h"
 #include "testing/photos.h"
 #include "testing/scene_file_reader.h"
+#include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
 
 namespace vorn::tools {
@@ -236,6 +237,51 @@ TEST_P(ProcessRunSeveral, WritesTheSceneOfTheLastImageAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Detections, ProcessRunSeveral,
                          ::testing::Values("refinedDetection=0", "refinedDetection=1"));
+
+// A corridor seen straight on cannot tell its focal length: the report says the field of view
+// is the setting's; turned, the room shows three finite points and the focal length is
+// measured. Both chains.
+TEST(ProcessRun, TheReportSaysWhereTheFocalLengthCameFrom) {
+  struct Case {
+    double pan, tilt;
+    const char* source;
+  };
+  for (const char* chain : {"refinedDetection=0", "refinedDetection=1"}) {
+    for (const Case& c : {Case{0, 0, "assumed"}, Case{25, 12, "measured"}}) {
+      SCOPED_TRACE(std::string(chain) + " " + c.source);
+      testing::TempDir dir;
+      testing::SyntheticRoom room;
+      testing::paintTiles(room);
+      testing::SyntheticCamera camera;
+      camera.focalLength = testing::focalLengthForFov(60.0);
+      camera.rotation = testing::cameraRotation(c.pan, c.tilt, 0.0);
+      const std::string photo = dir.file("room.png");
+      ASSERT_TRUE(testing::renderRoom(room, camera).saveImage(photo.c_str()));
+      const RunResult run = runWith({photo, "--json", "--set", chain, "--set", "fieldOfView=55",
+                                     "--set", "computingSpeed=0"});
+      ASSERT_EQ(run.code, 0) << run.err;
+      const std::vector<nlohmann::json> lines = jsonLines(run.out);
+      ASSERT_EQ(lines.size(), 1u);
+      const nlohmann::json& report = lines[0];
+      EXPECT_EQ(report["camera"]["focalLengthSource"], c.source);
+      const double fov = report["camera"]["fieldOfViewDegrees"];
+      if (std::string(c.source) == "assumed") {
+        EXPECT_EQ(fov, 55.0);
+        EXPECT_EQ(report["warnings"].size(), 1u);
+        // The finite point where the depth axis images: the centre (the refined chain puts it
+        // there to the pixel; the original chain's cells leave it some 25 pixels off).
+        const nlohmann::json& point = report["vanishingPoints"][0];
+        ASSERT_EQ(point["type"], "finite");
+        const double tolerance = std::string(chain) == "refinedDetection=1" ? 1.5 : 30.0;
+        EXPECT_NEAR(double(point["position"][0]), 320.0, tolerance);
+        EXPECT_NEAR(double(point["position"][1]), 240.0, tolerance);
+      } else {
+        EXPECT_NEAR(fov, 60.0, 3.0);
+        EXPECT_TRUE(report["warnings"].empty()) << report["warnings"];
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vorn::tools
