@@ -1,0 +1,572 @@
+// Line segment detection by region growing on the level-line orientation, rectangle fitting and
+// a-contrario validation.
+//
+// The working picture is the input blurred and reduced by `scale`. Its gradient is taken on
+// 2 x 2 blocks, so that the gradient of cell (x, y) belongs to the point (x + 0.5, y + 0.5) of
+// the working picture and the last row and column have none. Each cell keeps the unit vector of
+// its level-line (the gradient turned by a right angle) or zero where the gradient is too weak to
+// give an orientation. Cells are visited from the strongest gradient down (a counting sort into
+// bins); each free cell seeds a region of 8-connected free cells whose level-line lies within the
+// angle tolerance of the region's mean orientation. The region becomes a rectangle (centre of
+// mass and principal axis of its cells weighted by gradient magnitude), and the rectangle is kept
+// when its number of false alarms NFA = Ntests * B(n, k, p) is at most epsilon, where n cells lie
+// in the rectangle, k of them are aligned with it to within p * 180 degrees, B is the binomial
+// tail and Ntests = (N M)^(5/2) * 11 counts the rectangles of an N x M picture and the 11
+// precisions that may be tried for each.
+#include "detect/line_segment_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "core/status.h"
+#include "detect/work_buffer.h"
+
+namespace vorn {
+
+float LineSegment::length() const { return std::hypot(x1 - x0, y1 - y0); }
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double LN10 = 2.30258509299404568402;
+
+// Precisions the validation may try for one rectangle: its own and five finer ones twice.
+constexpr int PRECISIONS_TRIED = 11;
+// Steps of each stage of the rectangle improvement.
+constexpr int IMPROVEMENT_STEPS = 5;
+// The improvement narrows a rectangle by this much a step, down to the narrowest rectangle.
+constexpr double WIDTH_STEP = 0.5;
+constexpr double MIN_RECT_WIDTH = 1.0;
+// Each step of the radius reduction keeps the cells within this share of the last radius.
+constexpr double RADIUS_REDUCTION = 0.75;
+// Gaussian taps reach this many standard deviations out.
+constexpr double GAUSSIAN_REACH = 3.0;
+// Relative accuracy of the binomial tail: its log10 is then right to about 4e-4.
+constexpr double TAIL_ACCURACY = 1e-3;
+// Cell positions exactly on a rectangle's side count as inside.
+constexpr double SIDE_SLACK = 1e-9;
+
+enum CellState : std::uint8_t { CELL_FREE = 0, CELL_USED = 1, CELL_NO_ORIENTATION = 2 };
+
+struct Cell {
+  std::int32_t x, y;
+};
+
+// A rectangle: its centre line from (x1, y1) to (x2, y2) along the unit direction (dx, dy), its
+// width, and the precision p (fraction of 180 degrees) of its alignment test with cos(p pi).
+struct Rect {
+  double x1, y1, x2, y2;
+  double dx, dy;
+  double width;
+  double p;
+  double cosTolerance;
+};
+
+void setPrecision(Rect& rect, double p) {
+  rect.p = p;
+  rect.cosTolerance = std::cos(p * PI);
+}
+
+// Mirrors an index into 0..size-1 (size >= 1), repeatedly for taps wider than the picture.
+std::int64_t mirror(std::int64_t i, std::int64_t size) {
+  while (i < 0 || i >= size) i = i < 0 ? -i - 1 : 2 * size - 1 - i;
+  return i;
+}
+
+// The Gaussian taps of a reduction of `inSize` samples to `outSize`: output sample i, whose
+// centre lies at (i + 0.5) / scale - 0.5 of the input, weighs inputs first[i] .. first[i] + count
+// - 1 by weights[i * count ..].
+struct Taps {
+  std::int32_t count = 0;
+  std::unique_ptr<std::int32_t[]> first;
+  std::unique_ptr<float[]> weights;
+};
+
+Taps gaussianTaps(std::uint32_t outSize, double scale, double sigma) {
+  Taps taps;
+  const std::int32_t reach = std::int32_t(std::ceil(GAUSSIAN_REACH * sigma));
+  taps.count = 2 * reach + 2;
+  taps.first = workBuffer<std::int32_t>(outSize);
+  taps.weights = workBuffer<float>(std::size_t(outSize) * taps.count);
+  for (std::uint32_t i = 0; i < outSize; ++i) {
+    const double centre = (i + 0.5) / scale - 0.5;
+    const std::int32_t first = std::int32_t(std::floor(centre)) - reach;
+    taps.first[i] = first;
+    float* weights = taps.weights.get() + std::size_t(i) * taps.count;
+    double sum = 0.0;
+    for (std::int32_t t = 0; t < taps.count; ++t) {
+      const double d = (first + t - centre) / sigma;
+      sum += std::exp(-0.5 * d * d);
+    }
+    for (std::int32_t t = 0; t < taps.count; ++t) {
+      const double d = (first + t - centre) / sigma;
+      weights[t] = float(std::exp(-0.5 * d * d) / sum);
+    }
+  }
+  return taps;
+}
+
+// The working picture: the input as floats when scale is 1, else blurred and reduced.
+std::unique_ptr<float[]> workingPicture(const std::uint8_t* gray, std::uint32_t width,
+                                        std::uint32_t height, double scale, double sigma,
+                                        std::uint32_t outWidth, std::uint32_t outHeight) {
+  if (scale >= 1.0) {
+    auto picture = workBuffer<float>(std::size_t(width) * height);
+    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) picture[i] = gray[i];
+    return picture;
+  }
+  const Taps columns = gaussianTaps(outWidth, scale, sigma);
+  const Taps rows = gaussianTaps(outHeight, scale, sigma);
+  // Vertical pass first, over whole input rows (contiguous), then horizontal on a row with a
+  // mirrored margin, so that no tap needs a bounds check.
+  const std::int32_t margin = columns.count + 1;
+  auto padded = workBuffer<float>(std::size_t(width) + 2 * margin);
+  auto vertical = padded.get() + margin;
+  auto picture = workBuffer<float>(std::size_t(outWidth) * outHeight);
+  for (std::uint32_t j = 0; j < outHeight; ++j) {
+    std::fill(vertical, vertical + width, 0.0f);
+    for (std::int32_t t = 0; t < rows.count; ++t) {
+      const float w = rows.weights[std::size_t(j) * rows.count + t];
+      const std::uint8_t* in = gray + std::size_t(mirror(rows.first[j] + t, height)) * width;
+      for (std::uint32_t x = 0; x < width; ++x) vertical[x] += w * float(in[x]);
+    }
+    for (std::int32_t m = 1; m <= margin; ++m) {
+      vertical[-m] = vertical[mirror(-m, width)];
+      vertical[width - 1 + m] = vertical[mirror(std::int64_t(width) - 1 + m, width)];
+    }
+    float* out = picture.get() + std::size_t(j) * outWidth;
+    for (std::uint32_t i = 0; i < outWidth; ++i) {
+      const float* w = columns.weights.get() + std::size_t(i) * columns.count;
+      const float* in = vertical + columns.first[i];
+      float sum = 0.0f;
+      for (std::int32_t t = 0; t < columns.count; ++t) sum += w[t] * in[t];
+      out[i] = sum;
+    }
+  }
+  return picture;
+}
+
+// The 1 - tail probability of a binomial law, as -log10 of the number of false alarms: a
+// rectangle of n cells with k aligned at precision p, among 10^logTests tests.
+double logNfa(std::int64_t n, std::int64_t k, double p, double logTests) {
+  if (n <= 0 || k <= 0) return -logTests;
+  if (k >= n) return -logTests - double(n) * std::log10(p);
+  // At most the expected count aligned: the tail is between about a third and 1, no better than
+  // chance; it is taken as 1.
+  if (double(k) <= double(n) * p) return -logTests;
+  const double q = 1.0 - p;
+  const double logFirst = std::lgamma(double(n) + 1.0) - std::lgamma(double(k) + 1.0) -
+                          std::lgamma(double(n - k) + 1.0) + double(k) * std::log(p) +
+                          double(n - k) * std::log(q);
+  // The terms after the first, relative to it, fall at a falling ratio (k > n p).
+  double sum = 1.0, term = 1.0;
+  const double odds = p / q;
+  for (std::int64_t j = k; j < n; ++j) {
+    const double ratio = double(n - j) / double(j + 1) * odds;
+    term *= ratio;
+    sum += term;
+    if (ratio < 1.0 && term * ratio / (1.0 - ratio) < TAIL_ACCURACY * sum) break;
+  }
+  return -logTests - (logFirst + std::log(sum)) / LN10;
+}
+
+class Detector {
+ public:
+  Detector(const LineSegmentOptions& options, std::uint32_t width, std::uint32_t height)
+      : options_(options),
+        width_(width),
+        height_(height),
+        stride_(std::size_t(width) + 2),
+        cells_(stride_ * (std::size_t(height) + 2)),
+        ux_(workBuffer<float>(cells_)),
+        uy_(workBuffer<float>(cells_)),
+        magnitude_(workBuffer<float>(cells_)),
+        state_(workBuffer<std::uint8_t>(cells_)),
+        region_(workBuffer<Cell>(std::size_t(width) * height)) {
+    const double tolerance = options.angleTolerance * PI / 180.0;
+    cosTolerance_ = std::cos(tolerance);
+    precision_ = options.angleTolerance / 180.0;
+    logTests_ = 2.5 * (std::log10(double(width)) + std::log10(double(height))) +
+                std::log10(double(PRECISIONS_TRIED));
+    // A region of fewer cells cannot be meaningful even if its rectangle held only its cells,
+    // all aligned.
+    minRegion_ = std::int64_t((logTests_ - options.logEpsilon) / -std::log10(precision_)) + 1;
+  }
+
+  // The gradient of the working picture: level-line unit vectors, magnitudes, cell states.
+  void gradient(const float* picture) {
+    std::fill(ux_.get(), ux_.get() + cells_, 0.0f);
+    std::fill(uy_.get(), uy_.get() + cells_, 0.0f);
+    std::fill(magnitude_.get(), magnitude_.get() + cells_, 0.0f);
+    std::fill(state_.get(), state_.get() + cells_, std::uint8_t(CELL_NO_ORIENTATION));
+    const float threshold =
+        float(options_.quantization / std::sin(options_.angleTolerance * PI / 180.0));
+    for (std::uint32_t y = 0; y + 1 < height_; ++y) {
+      const float* top = picture + std::size_t(y) * width_;
+      const float* bottom = top + width_;
+      const std::size_t base = index(0, std::int32_t(y));
+      float* ux = ux_.get() + base;
+      float* uy = uy_.get() + base;
+      float* magnitude = magnitude_.get() + base;
+      std::uint8_t* state = state_.get() + base;
+      for (std::uint32_t x = 0; x + 1 < width_; ++x) {
+        const float a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+        const float gx = 0.5f * (b + d - a - c), gy = 0.5f * (c + d - a - b);
+        const float m = std::sqrt(gx * gx + gy * gy);
+        const bool oriented = m > threshold;
+        const float inverse = oriented ? 1.0f / m : 0.0f;
+        ux[x] = -gy * inverse;
+        uy[x] = gx * inverse;
+        magnitude[x] = oriented ? m : 0.0f;
+        state[x] = oriented ? CELL_FREE : CELL_NO_ORIENTATION;
+      }
+    }
+  }
+
+  // Cell indices with an orientation, strongest gradient first (bins of equal width up to the
+  // largest magnitude; in a bin, in row order).
+  std::size_t orderCells(std::unique_ptr<std::uint32_t[]>& order) {
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < cells_; ++i) largest = std::max(largest, magnitude_[i]);
+    const std::uint32_t bins = std::uint32_t(options_.bins);
+    auto counts = zeroedBuffer<std::uint32_t>(std::size_t(bins) + 1);
+    std::size_t oriented = 0;
+    const float perBin = largest > 0.0f ? float(bins) / largest : 0.0f;
+    auto binOf = [&](float m) { return std::min(bins - 1, std::uint32_t(m * perBin)); };
+    for (std::size_t i = 0; i < cells_; ++i) {
+      if (state_[i] != CELL_FREE) continue;
+      ++counts[bins - 1 - binOf(magnitude_[i])];
+      ++oriented;
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t b = 0; b < bins; ++b) {
+      const std::uint32_t c = counts[b];
+      counts[b] = start;
+      start += c;
+    }
+    order = workBuffer<std::uint32_t>(oriented);
+    for (std::size_t i = 0; i < cells_; ++i) {
+      if (state_[i] != CELL_FREE) continue;
+      order[counts[bins - 1 - binOf(magnitude_[i])]++] = std::uint32_t(i);
+    }
+    return oriented;
+  }
+
+  void detect(std::vector<LineSegment>& segments, double toInput, double inputOffset) {
+    std::unique_ptr<std::uint32_t[]> order;
+    const std::size_t count = orderCells(order);
+    for (std::size_t s = 0; s < count; ++s) {
+      const std::uint32_t seed = order[s];
+      if (state_[seed] != CELL_FREE) continue;
+      const Cell seedCell{std::int32_t(seed % stride_) - 1, std::int32_t(seed / stride_) - 1};
+      double dx, dy;
+      std::int64_t size = grow(seedCell, cosTolerance_, dx, dy);
+      if (size < minRegion_) continue;
+      Rect rect = fit(size, dx, dy);
+      if (!refine(seedCell, size, dx, dy, rect)) continue;
+      const double significance = improve(rect);
+      if (significance <= -options_.logEpsilon) continue;
+      LineSegment segment;
+      segment.x0 = float((rect.x1 + 0.5) * toInput + inputOffset);
+      segment.y0 = float((rect.y1 + 0.5) * toInput + inputOffset);
+      segment.x1 = float((rect.x2 + 0.5) * toInput + inputOffset);
+      segment.y1 = float((rect.y2 + 0.5) * toInput + inputOffset);
+      segment.width = float(rect.width * toInput);
+      segment.logNfa = float(significance);
+      segments.push_back(segment);
+    }
+  }
+
+ private:
+  std::size_t index(std::int32_t x, std::int32_t y) const {
+    return std::size_t(y + 1) * stride_ + std::size_t(x + 1);
+  }
+
+  // Grows a region of free cells from `seed` (free) into region_[0..size); the cells become
+  // used; (dx, dy) is the region's mean level-line orientation.
+  std::int64_t grow(Cell seed, double cosTolerance, double& dx, double& dy) {
+    const std::size_t s = index(seed.x, seed.y);
+    double sx = ux_[s], sy = uy_[s];
+    dx = sx, dy = sy;
+    region_[0] = seed;
+    state_[s] = CELL_USED;
+    std::int64_t size = 1;
+    const std::ptrdiff_t stride = std::ptrdiff_t(stride_);
+    for (std::int64_t i = 0; i < size; ++i) {
+      const Cell c = region_[i];
+      const std::size_t centre = index(c.x, c.y);
+      for (std::int32_t oy = -1; oy <= 1; ++oy) {
+        for (std::int32_t ox = -1; ox <= 1; ++ox) {
+          const std::size_t q = std::size_t(std::ptrdiff_t(centre) + oy * stride + ox);
+          if (state_[q] != CELL_FREE) continue;
+          if (ux_[q] * dx + uy_[q] * dy < cosTolerance) continue;
+          state_[q] = CELL_USED;
+          region_[size++] = Cell{c.x + ox, c.y + oy};
+          sx += ux_[q], sy += uy_[q];
+          const double norm = std::sqrt(sx * sx + sy * sy);
+          dx = sx / norm, dy = sy / norm;
+        }
+      }
+    }
+    return size;
+  }
+
+  // The rectangle of region_[0..size): centre of mass and principal axis weighted by gradient
+  // magnitude, oriented along the region's (dx, dy); length and width cover the cells.
+  Rect fit(std::int64_t size, double dx, double dy) const {
+    double sum = 0.0, cx = 0.0, cy = 0.0;
+    for (std::int64_t i = 0; i < size; ++i) {
+      const double w = magnitude_[index(region_[i].x, region_[i].y)];
+      sum += w, cx += w * region_[i].x, cy += w * region_[i].y;
+    }
+    cx /= sum, cy /= sum;
+    double xx = 0.0, yy = 0.0, xy = 0.0;
+    for (std::int64_t i = 0; i < size; ++i) {
+      const double w = magnitude_[index(region_[i].x, region_[i].y)];
+      const double ex = region_[i].x - cx, ey = region_[i].y - cy;
+      xx += w * ex * ex, yy += w * ey * ey, xy += w * ex * ey;
+    }
+    const double axis = 0.5 * std::atan2(2.0 * xy, xx - yy);
+    Rect rect;
+    rect.dx = std::cos(axis), rect.dy = std::sin(axis);
+    if (rect.dx * dx + rect.dy * dy < 0.0) rect.dx = -rect.dx, rect.dy = -rect.dy;
+    double lMin = 0.0, lMax = 0.0, wMin = 0.0, wMax = 0.0;
+    for (std::int64_t i = 0; i < size; ++i) {
+      const double ex = region_[i].x - cx, ey = region_[i].y - cy;
+      const double l = ex * rect.dx + ey * rect.dy, w = ey * rect.dx - ex * rect.dy;
+      lMin = std::min(lMin, l), lMax = std::max(lMax, l);
+      wMin = std::min(wMin, w), wMax = std::max(wMax, w);
+    }
+    rect.x1 = cx + lMin * rect.dx, rect.y1 = cy + lMin * rect.dy;
+    rect.x2 = cx + lMax * rect.dx, rect.y2 = cy + lMax * rect.dy;
+    rect.width = std::max(wMax - wMin, MIN_RECT_WIDTH);
+    setPrecision(rect, precision_);
+    return rect;
+  }
+
+  double density(std::int64_t size, const Rect& rect) const {
+    const double length = std::hypot(rect.x2 - rect.x1, rect.y2 - rect.y1);
+    return double(size) / (std::max(length, 1.0) * rect.width);
+  }
+
+  void release(std::int64_t from, std::int64_t to) {
+    for (std::int64_t i = from; i < to; ++i) state_[index(region_[i].x, region_[i].y)] = CELL_FREE;
+  }
+
+  // A region too sparse for its rectangle (a curve, or two edges meeting) is first regrown with
+  // a tolerance measured on the cells near its seed, then cut to the cells ever closer to the
+  // seed, until it fills its rectangle. False when it vanishes first.
+  bool refine(Cell seed, std::int64_t& size, double& dx, double& dy, Rect& rect) {
+    if (density(size, rect) >= options_.densityThreshold) return true;
+    // Spread of the level-line orientations within a rectangle width of the seed, around the
+    // region's orientation.
+    double sum = 0.0, squares = 0.0;
+    std::int64_t near = 0;
+    const double radius2 = rect.width * rect.width;
+    for (std::int64_t i = 0; i < size; ++i) {
+      const double ex = region_[i].x - seed.x, ey = region_[i].y - seed.y;
+      if (ex * ex + ey * ey > radius2) continue;
+      const std::size_t c = index(region_[i].x, region_[i].y);
+      const double angle = std::atan2(uy_[c] * dx - ux_[c] * dy, ux_[c] * dx + uy_[c] * dy);
+      sum += angle, squares += angle * angle, ++near;
+    }
+    const double mean = sum / double(near);
+    const double spread = std::sqrt(std::max(0.0, squares / double(near) - mean * mean));
+    const double cosTighter = std::cos(2.0 * spread);
+    if (cosTighter > cosTolerance_) {
+      release(0, size);
+      size = grow(seed, cosTighter, dx, dy);
+      if (size < 2) return false;
+      rect = fit(size, dx, dy);
+      if (density(size, rect) >= options_.densityThreshold) return true;
+    }
+    // Cut to the cells within a shrinking radius of the seed.
+    double radius = std::max(std::hypot(rect.x1 - seed.x, rect.y1 - seed.y),
+                             std::hypot(rect.x2 - seed.x, rect.y2 - seed.y));
+    while (density(size, rect) < options_.densityThreshold) {
+      radius *= RADIUS_REDUCTION;
+      const double r2 = radius * radius;
+      std::int64_t kept = 0;
+      for (std::int64_t i = 0; i < size; ++i) {
+        const double ex = region_[i].x - seed.x, ey = region_[i].y - seed.y;
+        if (ex * ex + ey * ey <= r2) {
+          region_[kept++] = region_[i];
+        } else {
+          state_[index(region_[i].x, region_[i].y)] = CELL_FREE;
+        }
+      }
+      size = kept;
+      if (size < 2) return false;
+      // The orientation of what is left.
+      double sx = 0.0, sy = 0.0;
+      for (std::int64_t i = 0; i < size; ++i) {
+        const std::size_t c = index(region_[i].x, region_[i].y);
+        sx += ux_[c], sy += uy_[c];
+      }
+      const double norm = std::sqrt(sx * sx + sy * sy);
+      if (norm == 0.0) return false;
+      dx = sx / norm, dy = sy / norm;
+      rect = fit(size, dx, dy);
+    }
+    return true;
+  }
+
+  // The cells of the working picture whose centre lies in the rectangle, and how many of them
+  // are aligned with it.
+  void count(const Rect& rect, std::int64_t& cells, std::int64_t& aligned) const {
+    cells = 0, aligned = 0;
+    const double mx = 0.5 * (rect.x1 + rect.x2), my = 0.5 * (rect.y1 + rect.y2);
+    const double halfLength = 0.5 * std::hypot(rect.x2 - rect.x1, rect.y2 - rect.y1) + SIDE_SLACK;
+    const double halfWidth = 0.5 * rect.width + SIDE_SLACK;
+    const double dx = rect.dx, dy = rect.dy;
+    // Rows the corners span.
+    const double ex = std::abs(dx) * halfLength + std::abs(dy) * halfWidth;
+    const double ey = std::abs(dy) * halfLength + std::abs(dx) * halfWidth;
+    const std::int32_t xFirst = std::max<std::int32_t>(0, std::int32_t(std::ceil(mx - ex)));
+    const std::int32_t xLast =
+        std::min<std::int32_t>(std::int32_t(width_) - 1, std::int32_t(std::floor(mx + ex)));
+    const std::int32_t yFirst = std::max<std::int32_t>(0, std::int32_t(std::ceil(my - ey)));
+    const std::int32_t yLast =
+        std::min<std::int32_t>(std::int32_t(height_) - 1, std::int32_t(std::floor(my + ey)));
+    if (xFirst > xLast) return;
+    const float fdx = float(dx), fdy = float(dy), fcos = float(rect.cosTolerance);
+    for (std::int32_t y = yFirst; y <= yLast; ++y) {
+      // |(x - mx) a + b| <= h on this row, for the length (a = dx) and the width (a = -dy).
+      double lo = xFirst, hi = xLast;
+      const double rel = y - my;
+      auto clip = [&](double a, double b, double h) {
+        if (std::abs(a) < 1e-12) {
+          if (std::abs(b) > h) lo = 1.0, hi = 0.0;
+          return;
+        }
+        double u = (-h - b) / a + mx, v = (h - b) / a + mx;
+        if (u > v) std::swap(u, v);
+        lo = std::max(lo, u), hi = std::min(hi, v);
+      };
+      clip(dx, rel * dy, halfLength);
+      clip(-dy, rel * dx, halfWidth);
+      const std::int32_t x0 = std::int32_t(std::ceil(lo)), x1 = std::int32_t(std::floor(hi));
+      if (x0 > x1) continue;
+      const std::size_t base = index(0, y);
+      const float* ux = ux_.get() + base;
+      const float* uy = uy_.get() + base;
+      std::int32_t row = 0;
+      for (std::int32_t x = x0; x <= x1; ++x) row += ux[x] * fdx + uy[x] * fdy >= fcos;
+      cells += x1 - x0 + 1;
+      aligned += row;
+    }
+  }
+
+  double significance(const Rect& rect) const {
+    std::int64_t cells, aligned;
+    count(rect, cells, aligned);
+    return logNfa(cells, aligned, rect.p, logTests_);
+  }
+
+  // Tries finer precisions, narrower rectangles and rectangles cut on one side, keeping each
+  // change that makes the rectangle more significant; stops as soon as it is meaningful.
+  double improve(Rect& rect) const {
+    double best = significance(rect);
+    const double enough = -options_.logEpsilon;
+    if (best > enough) return best;
+    auto finer = [&]() {
+      Rect r = rect;
+      for (int i = 0; i < IMPROVEMENT_STEPS; ++i) {
+        setPrecision(r, r.p * 0.5);
+        const double v = significance(r);
+        if (v > best) best = v, rect = r;
+      }
+    };
+    finer();
+    if (best > enough) return best;
+    {
+      Rect r = rect;
+      for (int i = 0; i < IMPROVEMENT_STEPS && r.width - WIDTH_STEP >= MIN_RECT_WIDTH - 1e-12;
+           ++i) {
+        r.width -= WIDTH_STEP;
+        const double v = significance(r);
+        if (v > best) best = v, rect = r;
+      }
+    }
+    if (best > enough) return best;
+    for (const double side : {1.0, -1.0}) {
+      Rect r = rect;
+      for (int i = 0; i < IMPROVEMENT_STEPS && r.width - WIDTH_STEP >= MIN_RECT_WIDTH - 1e-12;
+           ++i) {
+        r.width -= WIDTH_STEP;
+        // Moving the centre line by half the step across keeps the other side in place.
+        const double shift = side * 0.5 * WIDTH_STEP;
+        r.x1 -= shift * r.dy, r.y1 += shift * r.dx;
+        r.x2 -= shift * r.dy, r.y2 += shift * r.dx;
+        const double v = significance(r);
+        if (v > best) best = v, rect = r;
+      }
+      if (best > enough) return best;
+    }
+    finer();
+    return best;
+  }
+
+  const LineSegmentOptions& options_;
+  std::uint32_t width_, height_;
+  std::size_t stride_, cells_;
+  std::unique_ptr<float[]> ux_, uy_, magnitude_;
+  std::unique_ptr<std::uint8_t[]> state_;
+  std::unique_ptr<Cell[]> region_;
+  double cosTolerance_ = 1.0, precision_ = 0.125, logTests_ = 0.0;
+  std::int64_t minRegion_ = 1;
+};
+
+bool validOptions(const LineSegmentOptions& o) {
+  return o.scale > 0.0 && o.scale <= 1.0 && o.sigmaScale > 0.0 && o.quantization >= 0.0 &&
+         o.angleTolerance > 0.0 && o.angleTolerance < 90.0 && std::isfinite(o.logEpsilon) &&
+         o.densityThreshold >= 0.0 && o.densityThreshold <= 1.0 && o.bins >= 1 &&
+         o.bins <= (1 << 16) && std::isfinite(o.minLength);
+}
+
+}  // namespace
+
+bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* gray,
+                        std::uint32_t width, std::uint32_t height,
+                        const LineSegmentOptions& options) {
+  if (gray == nullptr || width == 0 || height == 0 || !validOptions(options)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  segments.clear();
+  const bool reduce = options.scale < 1.0;
+  const std::uint32_t workWidth =
+      reduce ? std::uint32_t(std::floor(double(width) * options.scale + 1e-9)) : width;
+  const std::uint32_t workHeight =
+      reduce ? std::uint32_t(std::floor(double(height) * options.scale + 1e-9)) : height;
+  if (workWidth < 2 || workHeight < 2) return true;
+  const auto picture = workingPicture(gray, width, height, options.scale,
+                                      options.sigmaScale / options.scale, workWidth, workHeight);
+  Detector detector(options, workWidth, workHeight);
+  detector.gradient(picture.get());
+  // Working point (x, y) is input point (x + 0.5) / scale - 0.5.
+  const double toInput = reduce ? 1.0 / options.scale : 1.0;
+  detector.detect(segments, toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);
+  if (options.minLength > 0.0f) {
+    segments.erase(std::remove_if(segments.begin(), segments.end(),
+                                  [&](const LineSegment& s) {
+                                    return s.length() < options.minLength;
+                                  }),
+                   segments.end());
+  }
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const LineSegment& a, const LineSegment& b) {
+                     return a.length() > b.length();
+                   });
+  return true;
+}
+
+double segmentDetectionScale(std::uint32_t width, std::uint32_t height) {
+  const double pixels = double(width) * double(height);
+  if (pixels <= LSD_FULL_SCALE_PIXELS) return LSD_DEFAULT_SCALE;
+  return LSD_DEFAULT_SCALE * std::sqrt(LSD_FULL_SCALE_PIXELS / pixels);
+}
+
+}  // namespace vorn
