@@ -15,6 +15,8 @@
 // precisions that may be tried for each.
 #include "detect/line_segment_detector.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -108,6 +110,84 @@ Taps gaussianTaps(std::uint32_t outSize, double scale, double sigma) {
   return taps;
 }
 
+// The same taps for groups of four outputs, to be computed side by side: group g reads inputs
+// first[g] .. first[g] + span - 1, input k of it weighing weights[(g * span + k) * 4 + lane] in
+// output 4 g + lane (zero outside that output's taps, and for lanes past the last output).
+struct GroupTaps {
+  std::int32_t span = 0;
+  std::uint32_t groups = 0;
+  std::unique_ptr<std::int32_t[]> first;
+  std::unique_ptr<float[]> weights;
+};
+
+GroupTaps groupTaps(const Taps& taps, std::uint32_t outSize) {
+  GroupTaps grouped;
+  grouped.groups = (outSize + 3) / 4;
+  for (std::uint32_t g = 0; g < grouped.groups; ++g) {
+    const std::uint32_t last = std::min(outSize - 1, 4 * g + 3);
+    grouped.span = std::max(grouped.span, taps.first[last] - taps.first[4 * g] + taps.count);
+  }
+  grouped.first = workBuffer<std::int32_t>(grouped.groups);
+  grouped.weights = zeroedBuffer<float>(std::size_t(grouped.groups) * grouped.span * 4);
+  for (std::uint32_t g = 0; g < grouped.groups; ++g) {
+    grouped.first[g] = taps.first[4 * g];
+    float* weights = grouped.weights.get() + std::size_t(g) * grouped.span * 4;
+    for (std::uint32_t lane = 0; lane < 4 && 4 * g + lane < outSize; ++lane) {
+      const std::uint32_t i = 4 * g + lane;
+      const std::int32_t offset = taps.first[i] - grouped.first[g];
+      for (std::int32_t t = 0; t < taps.count; ++t)
+        weights[(offset + t) * 4 + lane] = taps.weights[std::size_t(i) * taps.count + t];
+    }
+  }
+  return grouped;
+}
+
+// out[x] = sum over t of weights[t] * rows[t][x], x < width, the rows bytes.
+void weighRows(float* out, const std::uint8_t* const* rows, const float* weights,
+               std::int32_t count, std::uint32_t width) {
+  std::uint32_t x = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= width; x += 16) {
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (std::int32_t t = 0; t < count; ++t) {
+      const __m128 w = _mm_set1_ps(weights[t]);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
+      const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+      a0 = _mm_add_ps(a0, _mm_mul_ps(w, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero))));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(w, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero))));
+      a2 = _mm_add_ps(a2, _mm_mul_ps(w, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero))));
+      a3 = _mm_add_ps(a3, _mm_mul_ps(w, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero))));
+    }
+    _mm_storeu_ps(out + x, a0);
+    _mm_storeu_ps(out + x + 4, a1);
+    _mm_storeu_ps(out + x + 8, a2);
+    _mm_storeu_ps(out + x + 12, a3);
+  }
+  for (; x < width; ++x) {
+    float sum = 0.0f;
+    for (std::int32_t t = 0; t < count; ++t) sum += weights[t] * float(rows[t][x]);
+    out[x] = sum;
+  }
+}
+
+// out[i] for i < outWidth from a row read at any index the groups reach.
+void weighColumns(float* out, const float* row, const GroupTaps& taps, std::uint32_t outWidth) {
+  for (std::uint32_t g = 0; g < taps.groups; ++g) {
+    const float* in = row + taps.first[g];
+    const float* weights = taps.weights.get() + std::size_t(g) * taps.span * 4;
+    __m128 sum = _mm_setzero_ps();
+    for (std::int32_t k = 0; k < taps.span; ++k)
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(weights + 4 * k), _mm_set1_ps(in[k])));
+    if (4 * g + 4 <= outWidth) {
+      _mm_storeu_ps(out + 4 * g, sum);
+    } else {
+      float lanes[4];
+      _mm_storeu_ps(lanes, sum);
+      for (std::uint32_t i = 4 * g; i < outWidth; ++i) out[i] = lanes[i - 4 * g];
+    }
+  }
+}
+
 // The working picture: the input as floats when scale is 1, else blurred and reduced.
 std::unique_ptr<float[]> workingPicture(const std::uint8_t* gray, std::uint32_t width,
                                         std::uint32_t height, double scale, double sigma,
@@ -117,33 +197,25 @@ std::unique_ptr<float[]> workingPicture(const std::uint8_t* gray, std::uint32_t 
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i) picture[i] = gray[i];
     return picture;
   }
-  const Taps columns = gaussianTaps(outWidth, scale, sigma);
+  const GroupTaps columns = groupTaps(gaussianTaps(outWidth, scale, sigma), outWidth);
   const Taps rows = gaussianTaps(outHeight, scale, sigma);
-  // Vertical pass first, over whole input rows (contiguous), then horizontal on a row with a
-  // mirrored margin, so that no tap needs a bounds check.
-  const std::int32_t margin = columns.count + 1;
+  // Vertical pass first, over whole input rows (contiguous), then horizontal on that row given
+  // a mirrored margin wide enough for every group, so that no tap needs a bounds check.
+  const std::int32_t margin = columns.span + 4;
   auto padded = workBuffer<float>(std::size_t(width) + 2 * margin);
-  auto vertical = padded.get() + margin;
+  float* vertical = padded.get() + margin;
+  auto rowPointers = workBuffer<const std::uint8_t*>(rows.count);
   auto picture = workBuffer<float>(std::size_t(outWidth) * outHeight);
   for (std::uint32_t j = 0; j < outHeight; ++j) {
-    std::fill(vertical, vertical + width, 0.0f);
-    for (std::int32_t t = 0; t < rows.count; ++t) {
-      const float w = rows.weights[std::size_t(j) * rows.count + t];
-      const std::uint8_t* in = gray + std::size_t(mirror(rows.first[j] + t, height)) * width;
-      for (std::uint32_t x = 0; x < width; ++x) vertical[x] += w * float(in[x]);
-    }
+    for (std::int32_t t = 0; t < rows.count; ++t)
+      rowPointers[t] = gray + std::size_t(mirror(rows.first[j] + t, height)) * width;
+    weighRows(vertical, rowPointers.get(), rows.weights.get() + std::size_t(j) * rows.count,
+              rows.count, width);
     for (std::int32_t m = 1; m <= margin; ++m) {
       vertical[-m] = vertical[mirror(-m, width)];
       vertical[width - 1 + m] = vertical[mirror(std::int64_t(width) - 1 + m, width)];
     }
-    float* out = picture.get() + std::size_t(j) * outWidth;
-    for (std::uint32_t i = 0; i < outWidth; ++i) {
-      const float* w = columns.weights.get() + std::size_t(i) * columns.count;
-      const float* in = vertical + columns.first[i];
-      float sum = 0.0f;
-      for (std::int32_t t = 0; t < columns.count; ++t) sum += w[t] * in[t];
-      out[i] = sum;
-    }
+    weighColumns(picture.get() + std::size_t(j) * outWidth, vertical, columns, outWidth);
   }
   return picture;
 }
@@ -196,13 +268,36 @@ class Detector {
   }
 
   // The gradient of the working picture: level-line unit vectors, magnitudes, cell states.
-  void gradient(const float* picture) {
-    std::fill(ux_.get(), ux_.get() + cells_, 0.0f);
-    std::fill(uy_.get(), uy_.get() + cells_, 0.0f);
-    std::fill(magnitude_.get(), magnitude_.get() + cells_, 0.0f);
-    std::fill(state_.get(), state_.get() + cells_, std::uint8_t(CELL_NO_ORIENTATION));
+  // Returns the largest magnitude.
+  float gradient(const float* picture) {
+    // The margin, and the last row and column (no 2 x 2 block), have no orientation.
+    auto clear = [&](std::size_t from, std::size_t count) {
+      std::fill(ux_.get() + from, ux_.get() + from + count, 0.0f);
+      std::fill(uy_.get() + from, uy_.get() + from + count, 0.0f);
+      std::fill(magnitude_.get() + from, magnitude_.get() + from + count, 0.0f);
+      std::fill(state_.get() + from, state_.get() + from + count,
+                std::uint8_t(CELL_NO_ORIENTATION));
+    };
+    clear(0, stride_);
+    clear(index(-1, std::int32_t(height_) - 1), 2 * stride_);
+    for (std::uint32_t y = 0; y + 1 < height_; ++y) {
+      clear(index(-1, std::int32_t(y)), 1);
+      clear(index(std::int32_t(width_) - 1, std::int32_t(y)), 2);
+    }
     const float threshold =
         float(options_.quantization / std::sin(options_.angleTolerance * PI / 180.0));
+    const __m128 half = _mm_set1_ps(0.5f), limit = _mm_set1_ps(threshold);
+    const __m128 one = _mm_set1_ps(1.0f), sign = _mm_set1_ps(-0.0f);
+    __m128 largest4 = _mm_setzero_ps();
+    float largest = 0.0f;
+    // Byte states of four cells from the mask bits of "oriented".
+    std::uint32_t states[16];
+    for (std::uint32_t bits = 0; bits < 16; ++bits) {
+      states[bits] = 0;
+      for (std::uint32_t lane = 0; lane < 4; ++lane)
+        states[bits] |= std::uint32_t(bits >> lane & 1 ? CELL_FREE : CELL_NO_ORIENTATION)
+                        << (8 * lane);
+    }
     for (std::uint32_t y = 0; y + 1 < height_; ++y) {
       const float* top = picture + std::size_t(y) * width_;
       const float* bottom = top + width_;
@@ -211,25 +306,44 @@ class Detector {
       float* uy = uy_.get() + base;
       float* magnitude = magnitude_.get() + base;
       std::uint8_t* state = state_.get() + base;
-      for (std::uint32_t x = 0; x + 1 < width_; ++x) {
+      std::uint32_t x = 0;
+      for (; x + 5 <= width_; x += 4) {
+        const __m128 a = _mm_loadu_ps(top + x), b = _mm_loadu_ps(top + x + 1);
+        const __m128 c = _mm_loadu_ps(bottom + x), d = _mm_loadu_ps(bottom + x + 1);
+        const __m128 gx = _mm_mul_ps(half, _mm_sub_ps(_mm_add_ps(b, d), _mm_add_ps(a, c)));
+        const __m128 gy = _mm_mul_ps(half, _mm_sub_ps(_mm_add_ps(c, d), _mm_add_ps(a, b)));
+        const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)));
+        const __m128 oriented = _mm_cmpgt_ps(m, limit);
+        const __m128 inverse = _mm_and_ps(oriented, _mm_div_ps(one, _mm_max_ps(m, limit)));
+        _mm_storeu_ps(ux + x, _mm_mul_ps(_mm_xor_ps(gy, sign), inverse));
+        _mm_storeu_ps(uy + x, _mm_mul_ps(gx, inverse));
+        const __m128 kept = _mm_and_ps(oriented, m);
+        _mm_storeu_ps(magnitude + x, kept);
+        largest4 = _mm_max_ps(largest4, kept);
+        std::memcpy(state + x, &states[_mm_movemask_ps(oriented)], 4);
+      }
+      for (; x + 1 < width_; ++x) {
         const float a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
-        const float gx = 0.5f * (b + d - a - c), gy = 0.5f * (c + d - a - b);
+        const float gx = 0.5f * ((b + d) - (a + c)), gy = 0.5f * ((c + d) - (a + b));
         const float m = std::sqrt(gx * gx + gy * gy);
         const bool oriented = m > threshold;
         const float inverse = oriented ? 1.0f / m : 0.0f;
         ux[x] = -gy * inverse;
         uy[x] = gx * inverse;
         magnitude[x] = oriented ? m : 0.0f;
+        largest = std::max(largest, magnitude[x]);
         state[x] = oriented ? CELL_FREE : CELL_NO_ORIENTATION;
       }
     }
+    float lanes[4];
+    _mm_storeu_ps(lanes, largest4);
+    for (const float lane : lanes) largest = std::max(largest, lane);
+    return largest;
   }
 
   // Cell indices with an orientation, strongest gradient first (bins of equal width up to the
   // largest magnitude; in a bin, in row order).
-  std::size_t orderCells(std::unique_ptr<std::uint32_t[]>& order) {
-    float largest = 0.0f;
-    for (std::size_t i = 0; i < cells_; ++i) largest = std::max(largest, magnitude_[i]);
+  std::size_t orderCells(std::unique_ptr<std::uint32_t[]>& order, float largest) {
     const std::uint32_t bins = std::uint32_t(options_.bins);
     auto counts = zeroedBuffer<std::uint32_t>(std::size_t(bins) + 1);
     std::size_t oriented = 0;
@@ -254,9 +368,11 @@ class Detector {
     return oriented;
   }
 
-  void detect(std::vector<LineSegment>& segments, double toInput, double inputOffset) {
+  void detect(std::vector<LineSegment>& segments, const float* picture, double toInput,
+              double inputOffset) {
+    const float largest = gradient(picture);
     std::unique_ptr<std::uint32_t[]> order;
-    const std::size_t count = orderCells(order);
+    const std::size_t count = orderCells(order, largest);
     for (std::size_t s = 0; s < count; ++s) {
       const std::uint32_t seed = order[s];
       if (state_[seed] != CELL_FREE) continue;
@@ -545,10 +661,9 @@ bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* 
   const auto picture = workingPicture(gray, width, height, options.scale,
                                       options.sigmaScale / options.scale, workWidth, workHeight);
   Detector detector(options, workWidth, workHeight);
-  detector.gradient(picture.get());
   // Working point (x, y) is input point (x + 0.5) / scale - 0.5.
   const double toInput = reduce ? 1.0 / options.scale : 1.0;
-  detector.detect(segments, toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);
+  detector.detect(segments, picture.get(), toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);
   if (options.minLength > 0.0f) {
     segments.erase(std::remove_if(segments.begin(), segments.end(),
                                   [&](const LineSegment& s) {
