@@ -47,10 +47,18 @@ constexpr double RADIUS_REDUCTION = 0.75;
 constexpr double GAUSSIAN_REACH = 3.0;
 // Relative accuracy of the binomial tail: its log10 is then right to about 4e-4.
 constexpr double TAIL_ACCURACY = 1e-3;
+// How many seeds ahead the neighbourhood of a seed is fetched into the cache.
+constexpr std::size_t SEED_PREFETCH = 8;
 // Cell positions exactly on a rectangle's side count as inside.
 constexpr double SIDE_SLACK = 1e-9;
 
-enum CellState : std::uint8_t { CELL_FREE = 0, CELL_USED = 1, CELL_NO_ORIENTATION = 2 };
+// The level-line of a free cell for the region growing, as 16-bit fixed point of this unit; zero
+// for a cell that has no orientation or already belongs to a region. One 32-bit word a cell: the
+// growing reads nothing else of its neighbours.
+constexpr float FREE_UNIT = 16384.0f;
+struct FreeDirection {
+  std::int16_t x, y;
+};
 
 struct Cell {
   std::int32_t x, y;
@@ -255,7 +263,7 @@ class Detector {
         ux_(workBuffer<float>(cells_)),
         uy_(workBuffer<float>(cells_)),
         magnitude_(workBuffer<float>(cells_)),
-        state_(workBuffer<std::uint8_t>(cells_)),
+        free_(workBuffer<FreeDirection>(cells_)),
         region_(workBuffer<Cell>(std::size_t(width) * height)) {
     const double tolerance = options.angleTolerance * PI / 180.0;
     cosTolerance_ = std::cos(tolerance);
@@ -267,7 +275,7 @@ class Detector {
     minRegion_ = std::int64_t((logTests_ - options.logEpsilon) / -std::log10(precision_)) + 1;
   }
 
-  // The gradient of the working picture: level-line unit vectors, magnitudes, cell states.
+  // The gradient of the working picture: level-line unit vectors, magnitudes, free directions.
   // Returns the largest magnitude.
   float gradient(const float* picture) {
     // The margin, and the last row and column (no 2 x 2 block), have no orientation.
@@ -275,8 +283,7 @@ class Detector {
       std::fill(ux_.get() + from, ux_.get() + from + count, 0.0f);
       std::fill(uy_.get() + from, uy_.get() + from + count, 0.0f);
       std::fill(magnitude_.get() + from, magnitude_.get() + from + count, 0.0f);
-      std::fill(state_.get() + from, state_.get() + from + count,
-                std::uint8_t(CELL_NO_ORIENTATION));
+      std::fill(free_.get() + from, free_.get() + from + count, FreeDirection{0, 0});
     };
     clear(0, stride_);
     clear(index(-1, std::int32_t(height_) - 1), 2 * stride_);
@@ -290,14 +297,7 @@ class Detector {
     const __m128 one = _mm_set1_ps(1.0f), sign = _mm_set1_ps(-0.0f);
     __m128 largest4 = _mm_setzero_ps();
     float largest = 0.0f;
-    // Byte states of four cells from the mask bits of "oriented".
-    std::uint32_t states[16];
-    for (std::uint32_t bits = 0; bits < 16; ++bits) {
-      states[bits] = 0;
-      for (std::uint32_t lane = 0; lane < 4; ++lane)
-        states[bits] |= std::uint32_t(bits >> lane & 1 ? CELL_FREE : CELL_NO_ORIENTATION)
-                        << (8 * lane);
-    }
+    const __m128 unit = _mm_set1_ps(FREE_UNIT);
     for (std::uint32_t y = 0; y + 1 < height_; ++y) {
       const float* top = picture + std::size_t(y) * width_;
       const float* bottom = top + width_;
@@ -305,7 +305,7 @@ class Detector {
       float* ux = ux_.get() + base;
       float* uy = uy_.get() + base;
       float* magnitude = magnitude_.get() + base;
-      std::uint8_t* state = state_.get() + base;
+      FreeDirection* free = free_.get() + base;
       std::uint32_t x = 0;
       for (; x + 5 <= width_; x += 4) {
         const __m128 a = _mm_loadu_ps(top + x), b = _mm_loadu_ps(top + x + 1);
@@ -315,12 +315,16 @@ class Detector {
         const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)));
         const __m128 oriented = _mm_cmpgt_ps(m, limit);
         const __m128 inverse = _mm_and_ps(oriented, _mm_div_ps(one, _mm_max_ps(m, limit)));
-        _mm_storeu_ps(ux + x, _mm_mul_ps(_mm_xor_ps(gy, sign), inverse));
-        _mm_storeu_ps(uy + x, _mm_mul_ps(gx, inverse));
+        const __m128 lx = _mm_mul_ps(_mm_xor_ps(gy, sign), inverse), ly = _mm_mul_ps(gx, inverse);
+        _mm_storeu_ps(ux + x, lx);
+        _mm_storeu_ps(uy + x, ly);
         const __m128 kept = _mm_and_ps(oriented, m);
         _mm_storeu_ps(magnitude + x, kept);
         largest4 = _mm_max_ps(largest4, kept);
-        std::memcpy(state + x, &states[_mm_movemask_ps(oriented)], 4);
+        const __m128i fx = _mm_cvtps_epi32(_mm_mul_ps(lx, unit));
+        const __m128i fy = _mm_cvtps_epi32(_mm_mul_ps(ly, unit));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(free + x),
+                         _mm_unpacklo_epi16(_mm_packs_epi32(fx, fx), _mm_packs_epi32(fy, fy)));
       }
       for (; x + 1 < width_; ++x) {
         const float a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
@@ -332,7 +336,7 @@ class Detector {
         uy[x] = gx * inverse;
         magnitude[x] = oriented ? m : 0.0f;
         largest = std::max(largest, magnitude[x]);
-        state[x] = oriented ? CELL_FREE : CELL_NO_ORIENTATION;
+        free[x] = freeDirection(ux[x], uy[x]);
       }
     }
     float lanes[4];
@@ -342,29 +346,29 @@ class Detector {
   }
 
   // Cell indices with an orientation, strongest gradient first (bins of equal width up to the
-  // largest magnitude; in a bin, in row order).
+  // largest magnitude; in a bin, in row order). A counting sort without a branch on the cells:
+  // those without orientation go to an extra last bin, left out of the count returned.
   std::size_t orderCells(std::unique_ptr<std::uint32_t[]>& order, float largest) {
     const std::uint32_t bins = std::uint32_t(options_.bins);
-    auto counts = zeroedBuffer<std::uint32_t>(std::size_t(bins) + 1);
-    std::size_t oriented = 0;
+    auto starts = zeroedBuffer<std::uint32_t>(std::size_t(bins) + 1);
+    auto codes = workBuffer<std::uint16_t>(cells_);
     const float perBin = largest > 0.0f ? float(bins) / largest : 0.0f;
-    auto binOf = [&](float m) { return std::min(bins - 1, std::uint32_t(m * perBin)); };
     for (std::size_t i = 0; i < cells_; ++i) {
-      if (state_[i] != CELL_FREE) continue;
-      ++counts[bins - 1 - binOf(magnitude_[i])];
-      ++oriented;
+      const float m = magnitude_[i];
+      const std::uint32_t strongestFirst = bins - 1 - std::min(bins - 1, std::uint32_t(m * perBin));
+      const std::uint16_t code = std::uint16_t(m > 0.0f ? strongestFirst : bins);
+      codes[i] = code;
+      ++starts[code];
     }
     std::uint32_t start = 0;
-    for (std::uint32_t b = 0; b < bins; ++b) {
-      const std::uint32_t c = counts[b];
-      counts[b] = start;
+    for (std::uint32_t b = 0; b <= bins; ++b) {
+      const std::uint32_t c = starts[b];
+      starts[b] = start;
       start += c;
     }
-    order = workBuffer<std::uint32_t>(oriented);
-    for (std::size_t i = 0; i < cells_; ++i) {
-      if (state_[i] != CELL_FREE) continue;
-      order[counts[bins - 1 - binOf(magnitude_[i])]++] = std::uint32_t(i);
-    }
+    const std::size_t oriented = starts[bins];
+    order = workBuffer<std::uint32_t>(cells_);
+    for (std::size_t i = 0; i < cells_; ++i) order[starts[codes[i]]++] = std::uint32_t(i);
     return oriented;
   }
 
@@ -374,8 +378,15 @@ class Detector {
     std::unique_ptr<std::uint32_t[]> order;
     const std::size_t count = orderCells(order, largest);
     for (std::size_t s = 0; s < count; ++s) {
+      // The seeds jump about the picture: the rows around a coming one are fetched ahead.
+      if (s + SEED_PREFETCH < count) {
+        const FreeDirection* ahead = free_.get() + order[s + SEED_PREFETCH];
+        _mm_prefetch(reinterpret_cast<const char*>(ahead - stride_), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + stride_), _MM_HINT_T0);
+      }
       const std::uint32_t seed = order[s];
-      if (state_[seed] != CELL_FREE) continue;
+      if (isUsed(seed)) continue;
       const Cell seedCell{std::int32_t(seed % stride_) - 1, std::int32_t(seed / stride_) - 1};
       double dx, dy;
       std::int64_t size = grow(seedCell, cosTolerance_, dx, dy);
@@ -396,36 +407,80 @@ class Detector {
   }
 
  private:
+  static FreeDirection freeDirection(float ux, float uy) {
+    return FreeDirection{std::int16_t(std::lrint(ux * FREE_UNIT)),
+                         std::int16_t(std::lrint(uy * FREE_UNIT))};
+  }
+  void setFree(std::size_t cell) { free_[cell] = freeDirection(ux_[cell], uy_[cell]); }
+  bool isUsed(std::size_t cell) const { return free_[cell].x == 0 && free_[cell].y == 0; }
+
   std::size_t index(std::int32_t x, std::int32_t y) const {
     return std::size_t(y + 1) * stride_ + std::size_t(x + 1);
   }
 
   // Grows a region of free cells from `seed` (free) into region_[0..size); the cells become
-  // used; (dx, dy) is the region's mean level-line orientation.
+  // used; (dx, dy) is the region's mean level-line orientation, the direction of the sum s of
+  // its cells' unit level-lines. A neighbour joins when its level-line u lies within the
+  // tolerance of s: u.s >= cos |s|.
+  //
+  // The eight neighbours of a cell are tested side by side in 16-bit fixed point against the
+  // direction of s at the time (three rows of four free directions, one multiply-add each; a
+  // used cell has u = 0 and fails); the ones that pass join in neighbour order, each after the
+  // first tested again against the direction updated by the cells that joined before it.
   std::int64_t grow(Cell seed, double cosTolerance, double& dx, double& dy) {
+    // s in units of the free directions, from them alone: the growing reads no other array.
     const std::size_t s = index(seed.x, seed.y);
-    double sx = ux_[s], sy = uy_[s];
-    dx = sx, dy = sy;
+    double sx = free_[s].x, sy = free_[s].y;
     region_[0] = seed;
-    state_[s] = CELL_USED;
+    free_[s] = FreeDirection{0, 0};
     std::int64_t size = 1;
     const std::ptrdiff_t stride = std::ptrdiff_t(stride_);
+    // Neighbour n of the twelve lanes (rows above, at, below; columns -1 .. +2).
+    static constexpr std::int32_t LANE_X[12] = {-1, 0, 1, 2, -1, 0, 1, 2, -1, 0, 1, 2};
+    static constexpr std::int32_t LANE_Y[12] = {-1, -1, -1, -1, 0, 0, 0, 0, 1, 1, 1, 1};
+    constexpr std::uint32_t NEIGHBOUR_LANES = 0x757;  // columns -1 .. +1, the centre left out
+    const FreeDirection* free = free_.get();
+    std::int32_t* words = reinterpret_cast<std::int32_t*>(free_.get());
+    const double unit2 = double(FREE_UNIT) * double(FREE_UNIT);
+    const std::int32_t threshold = std::int32_t(std::floor(cosTolerance * unit2));
+    const __m128i limit = _mm_set1_epi32(threshold);
+    auto packed = [](double x, double y) {
+      return std::int32_t(std::uint16_t(std::lrint(x))) |
+             std::int32_t(std::uint32_t(std::uint16_t(std::lrint(y))) << 16);
+    };
+    auto direction = [&](double& x, double& y) {
+      const double norm = std::sqrt(sx * sx + sy * sy);
+      x = sx / norm * FREE_UNIT, y = sy / norm * FREE_UNIT;
+    };
+    double fx, fy;
+    direction(fx, fy);
+    __m128i d = _mm_set1_epi32(packed(fx, fy));
     for (std::int64_t i = 0; i < size; ++i) {
       const Cell c = region_[i];
-      const std::size_t centre = index(c.x, c.y);
-      for (std::int32_t oy = -1; oy <= 1; ++oy) {
-        for (std::int32_t ox = -1; ox <= 1; ++ox) {
-          const std::size_t q = std::size_t(std::ptrdiff_t(centre) + oy * stride + ox);
-          if (state_[q] != CELL_FREE) continue;
-          if (ux_[q] * dx + uy_[q] * dy < cosTolerance) continue;
-          state_[q] = CELL_USED;
-          region_[size++] = Cell{c.x + ox, c.y + oy};
-          sx += ux_[q], sy += uy_[q];
-          const double norm = std::sqrt(sx * sx + sy * sy);
-          dx = sx / norm, dy = sy / norm;
-        }
+      const FreeDirection* left = free + index(c.x - 1, c.y);
+      auto passing = [&](const FreeDirection* row) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        return std::uint32_t(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit))));
+      };
+      std::uint32_t mask = (passing(left - stride) | passing(left) << 4 |
+                            passing(left + stride) << 8) & NEIGHBOUR_LANES;
+      bool first = true;
+      while (mask != 0) {
+        const int lane = __builtin_ctz(mask);
+        mask &= mask - 1;
+        const std::size_t q = std::size_t(std::ptrdiff_t(index(c.x, c.y)) +
+                                          LANE_Y[lane] * stride + LANE_X[lane]);
+        if (!first && double(free[q].x) * fx + double(free[q].y) * fy <= threshold) continue;
+        first = false;
+        sx += free[q].x, sy += free[q].y;
+        words[q] = 0;
+        region_[size++] = Cell{c.x + LANE_X[lane], c.y + LANE_Y[lane]};
+        direction(fx, fy);
+        d = _mm_set1_epi32(packed(fx, fy));
       }
     }
+    dx = fx / FREE_UNIT, dy = fy / FREE_UNIT;
     return size;
   }
 
@@ -468,7 +523,7 @@ class Detector {
   }
 
   void release(std::int64_t from, std::int64_t to) {
-    for (std::int64_t i = from; i < to; ++i) state_[index(region_[i].x, region_[i].y)] = CELL_FREE;
+    for (std::int64_t i = from; i < to; ++i) setFree(index(region_[i].x, region_[i].y));
   }
 
   // A region too sparse for its rectangle (a curve, or two edges meeting) is first regrown with
@@ -510,7 +565,7 @@ class Detector {
         if (ex * ex + ey * ey <= r2) {
           region_[kept++] = region_[i];
         } else {
-          state_[index(region_[i].x, region_[i].y)] = CELL_FREE;
+          setFree(index(region_[i].x, region_[i].y));
         }
       }
       size = kept;
@@ -629,7 +684,7 @@ class Detector {
   std::uint32_t width_, height_;
   std::size_t stride_, cells_;
   std::unique_ptr<float[]> ux_, uy_, magnitude_;
-  std::unique_ptr<std::uint8_t[]> state_;
+  std::unique_ptr<FreeDirection[]> free_;
   std::unique_ptr<Cell[]> region_;
   double cosTolerance_ = 1.0, precision_ = 0.125, logTests_ = 0.0;
   std::int64_t minRegion_ = 1;
@@ -639,7 +694,7 @@ bool validOptions(const LineSegmentOptions& o) {
   return o.scale > 0.0 && o.scale <= 1.0 && o.sigmaScale > 0.0 && o.quantization >= 0.0 &&
          o.angleTolerance > 0.0 && o.angleTolerance < 90.0 && std::isfinite(o.logEpsilon) &&
          o.densityThreshold >= 0.0 && o.densityThreshold <= 1.0 && o.bins >= 1 &&
-         o.bins <= (1 << 16) && std::isfinite(o.minLength);
+         o.bins < (1 << 16) && std::isfinite(o.minLength);
 }
 
 }  // namespace
