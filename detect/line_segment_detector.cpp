@@ -52,13 +52,21 @@ constexpr std::size_t SEED_PREFETCH = 8;
 // Cell positions exactly on a rectangle's side count as inside.
 constexpr double SIDE_SLACK = 1e-9;
 
-// The level-line of a free cell for the region growing, as 16-bit fixed point of this unit; zero
-// for a cell that has no orientation or already belongs to a region. One 32-bit word a cell: the
-// growing reads nothing else of its neighbours.
-constexpr float FREE_UNIT = 16384.0f;
-struct FreeDirection {
+// The unit level-line vector of a cell in 16-bit fixed point of this unit, zero for a cell
+// without orientation: one 32-bit word a cell, so that a multiply-add of 16-bit pairs gives the
+// dot products of four cells with a direction at once.
+constexpr float DIRECTION_UNIT = 16384.0f;
+struct Direction {
   std::int16_t x, y;
 };
+constexpr Direction NO_DIRECTION = {0, 0};
+
+// A direction packed as a Direction word, for the multiply-add.
+std::int32_t packedDirection(double x, double y) {
+  return std::int32_t(std::uint32_t(std::uint16_t(std::int16_t(std::lrint(x * DIRECTION_UNIT)))) |
+                      std::uint32_t(std::uint16_t(std::int16_t(std::lrint(y * DIRECTION_UNIT))))
+                          << 16);
+}
 
 struct Cell {
   std::int32_t x, y;
@@ -196,14 +204,22 @@ void weighColumns(float* out, const float* row, const GroupTaps& taps, std::uint
   }
 }
 
-// The working picture: the input as floats when scale is 1, else blurred and reduced.
-std::unique_ptr<float[]> workingPicture(const std::uint8_t* gray, std::uint32_t width,
-                                        std::uint32_t height, double scale, double sigma,
-                                        std::uint32_t outWidth, std::uint32_t outHeight) {
+// Hands the rows of the working picture to use(j, row), top first, one row buffer reused: the
+// input as floats when scale is 1, else blurred and reduced.
+template <typename RowUse>
+void workingRows(const std::uint8_t* gray, std::uint32_t width, std::uint32_t height,
+                 double scale, double sigma, std::uint32_t outWidth, std::uint32_t outHeight,
+                 RowUse&& use) {
   if (scale >= 1.0) {
-    auto picture = workBuffer<float>(std::size_t(width) * height);
-    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) picture[i] = gray[i];
-    return picture;
+    auto row = workBuffer<float>(width);
+    for (std::uint32_t j = 0; j < height; ++j) {
+      const std::uint8_t* in = gray + std::size_t(j) * width;
+      const std::uint8_t* rows[1] = {in};
+      const float one[1] = {1.0f};
+      weighRows(row.get(), rows, one, 1, width);
+      use(j, row.get());
+    }
+    return;
   }
   const GroupTaps columns = groupTaps(gaussianTaps(outWidth, scale, sigma), outWidth);
   const Taps rows = gaussianTaps(outHeight, scale, sigma);
@@ -213,7 +229,7 @@ std::unique_ptr<float[]> workingPicture(const std::uint8_t* gray, std::uint32_t 
   auto padded = workBuffer<float>(std::size_t(width) + 2 * margin);
   float* vertical = padded.get() + margin;
   auto rowPointers = workBuffer<const std::uint8_t*>(rows.count);
-  auto picture = workBuffer<float>(std::size_t(outWidth) * outHeight);
+  auto out = workBuffer<float>(outWidth);
   for (std::uint32_t j = 0; j < outHeight; ++j) {
     for (std::int32_t t = 0; t < rows.count; ++t)
       rowPointers[t] = gray + std::size_t(mirror(rows.first[j] + t, height)) * width;
@@ -223,9 +239,9 @@ std::unique_ptr<float[]> workingPicture(const std::uint8_t* gray, std::uint32_t 
       vertical[-m] = vertical[mirror(-m, width)];
       vertical[width - 1 + m] = vertical[mirror(std::int64_t(width) - 1 + m, width)];
     }
-    weighColumns(picture.get() + std::size_t(j) * outWidth, vertical, columns, outWidth);
+    weighColumns(out.get(), vertical, columns, outWidth);
+    use(j, static_cast<const float*>(out.get()));
   }
-  return picture;
 }
 
 // The 1 - tail probability of a binomial law, as -log10 of the number of false alarms: a
@@ -260,30 +276,24 @@ class Detector {
         height_(height),
         stride_(std::size_t(width) + 2),
         cells_(stride_ * (std::size_t(height) + 2)),
-        ux_(workBuffer<float>(cells_)),
-        uy_(workBuffer<float>(cells_)),
         magnitude_(workBuffer<float>(cells_)),
-        free_(workBuffer<FreeDirection>(cells_)),
+        direction_(workBuffer<Direction>(cells_)),
+        free_(workBuffer<Direction>(cells_)),
         region_(workBuffer<Cell>(std::size_t(width) * height)) {
     const double tolerance = options.angleTolerance * PI / 180.0;
     cosTolerance_ = std::cos(tolerance);
     precision_ = options.angleTolerance / 180.0;
+    threshold_ = float(options.quantization / std::sin(tolerance));
     logTests_ = 2.5 * (std::log10(double(width)) + std::log10(double(height))) +
                 std::log10(double(PRECISIONS_TRIED));
     // A region of fewer cells cannot be meaningful even if its rectangle held only its cells,
     // all aligned.
     minRegion_ = std::int64_t((logTests_ - options.logEpsilon) / -std::log10(precision_)) + 1;
-  }
-
-  // The gradient of the working picture: level-line unit vectors, magnitudes, free directions.
-  // Returns the largest magnitude.
-  float gradient(const float* picture) {
     // The margin, and the last row and column (no 2 x 2 block), have no orientation.
     auto clear = [&](std::size_t from, std::size_t count) {
-      std::fill(ux_.get() + from, ux_.get() + from + count, 0.0f);
-      std::fill(uy_.get() + from, uy_.get() + from + count, 0.0f);
       std::fill(magnitude_.get() + from, magnitude_.get() + from + count, 0.0f);
-      std::fill(free_.get() + from, free_.get() + from + count, FreeDirection{0, 0});
+      std::fill(direction_.get() + from, direction_.get() + from + count, NO_DIRECTION);
+      std::fill(free_.get() + from, free_.get() + from + count, NO_DIRECTION);
     };
     clear(0, stride_);
     clear(index(-1, std::int32_t(height_) - 1), 2 * stride_);
@@ -291,58 +301,50 @@ class Detector {
       clear(index(-1, std::int32_t(y)), 1);
       clear(index(std::int32_t(width_) - 1, std::int32_t(y)), 2);
     }
-    const float threshold =
-        float(options_.quantization / std::sin(options_.angleTolerance * PI / 180.0));
-    const __m128 half = _mm_set1_ps(0.5f), limit = _mm_set1_ps(threshold);
-    const __m128 one = _mm_set1_ps(1.0f), sign = _mm_set1_ps(-0.0f);
+  }
+
+  // Row y of the gradient from rows y and y + 1 of the working picture: magnitudes (zero where
+  // at most the threshold), level-line directions, all cells free.
+  void gradientRow(std::uint32_t y, const float* top, const float* bottom) {
+    const __m128 half = _mm_set1_ps(0.5f), limit = _mm_set1_ps(threshold_);
+    const __m128 unit = _mm_set1_ps(DIRECTION_UNIT), sign = _mm_set1_ps(-0.0f);
     __m128 largest4 = _mm_setzero_ps();
-    float largest = 0.0f;
-    const __m128 unit = _mm_set1_ps(FREE_UNIT);
-    for (std::uint32_t y = 0; y + 1 < height_; ++y) {
-      const float* top = picture + std::size_t(y) * width_;
-      const float* bottom = top + width_;
-      const std::size_t base = index(0, std::int32_t(y));
-      float* ux = ux_.get() + base;
-      float* uy = uy_.get() + base;
-      float* magnitude = magnitude_.get() + base;
-      FreeDirection* free = free_.get() + base;
-      std::uint32_t x = 0;
-      for (; x + 5 <= width_; x += 4) {
-        const __m128 a = _mm_loadu_ps(top + x), b = _mm_loadu_ps(top + x + 1);
-        const __m128 c = _mm_loadu_ps(bottom + x), d = _mm_loadu_ps(bottom + x + 1);
-        const __m128 gx = _mm_mul_ps(half, _mm_sub_ps(_mm_add_ps(b, d), _mm_add_ps(a, c)));
-        const __m128 gy = _mm_mul_ps(half, _mm_sub_ps(_mm_add_ps(c, d), _mm_add_ps(a, b)));
-        const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)));
-        const __m128 oriented = _mm_cmpgt_ps(m, limit);
-        const __m128 inverse = _mm_and_ps(oriented, _mm_div_ps(one, _mm_max_ps(m, limit)));
-        const __m128 lx = _mm_mul_ps(_mm_xor_ps(gy, sign), inverse), ly = _mm_mul_ps(gx, inverse);
-        _mm_storeu_ps(ux + x, lx);
-        _mm_storeu_ps(uy + x, ly);
-        const __m128 kept = _mm_and_ps(oriented, m);
-        _mm_storeu_ps(magnitude + x, kept);
-        largest4 = _mm_max_ps(largest4, kept);
-        const __m128i fx = _mm_cvtps_epi32(_mm_mul_ps(lx, unit));
-        const __m128i fy = _mm_cvtps_epi32(_mm_mul_ps(ly, unit));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(free + x),
-                         _mm_unpacklo_epi16(_mm_packs_epi32(fx, fx), _mm_packs_epi32(fy, fy)));
-      }
-      for (; x + 1 < width_; ++x) {
-        const float a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
-        const float gx = 0.5f * ((b + d) - (a + c)), gy = 0.5f * ((c + d) - (a + b));
-        const float m = std::sqrt(gx * gx + gy * gy);
-        const bool oriented = m > threshold;
-        const float inverse = oriented ? 1.0f / m : 0.0f;
-        ux[x] = -gy * inverse;
-        uy[x] = gx * inverse;
-        magnitude[x] = oriented ? m : 0.0f;
-        largest = std::max(largest, magnitude[x]);
-        free[x] = freeDirection(ux[x], uy[x]);
-      }
+    const std::size_t base = index(0, std::int32_t(y));
+    float* magnitude = magnitude_.get() + base;
+    Direction* direction = direction_.get() + base;
+    std::uint32_t x = 0;
+    for (; x + 5 <= width_; x += 4) {
+      const __m128 a = _mm_loadu_ps(top + x), b = _mm_loadu_ps(top + x + 1);
+      const __m128 c = _mm_loadu_ps(bottom + x), d = _mm_loadu_ps(bottom + x + 1);
+      const __m128 gx = _mm_mul_ps(half, _mm_sub_ps(_mm_add_ps(b, d), _mm_add_ps(a, c)));
+      const __m128 gy = _mm_mul_ps(half, _mm_sub_ps(_mm_add_ps(c, d), _mm_add_ps(a, b)));
+      const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)));
+      const __m128 oriented = _mm_cmpgt_ps(m, limit);
+      // (-gy, gx) / m in direction units, zero without orientation.
+      const __m128 scaled = _mm_and_ps(oriented, _mm_div_ps(unit, _mm_max_ps(m, limit)));
+      const __m128i lx = _mm_cvtps_epi32(_mm_mul_ps(_mm_xor_ps(gy, sign), scaled));
+      const __m128i ly = _mm_cvtps_epi32(_mm_mul_ps(gx, scaled));
+      const __m128 kept = _mm_and_ps(oriented, m);
+      _mm_storeu_ps(magnitude + x, kept);
+      largest4 = _mm_max_ps(largest4, kept);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(direction + x),
+                       _mm_unpacklo_epi16(_mm_packs_epi32(lx, lx), _mm_packs_epi32(ly, ly)));
+    }
+    for (; x + 1 < width_; ++x) {
+      const float a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+      const float gx = 0.5f * ((b + d) - (a + c)), gy = 0.5f * ((c + d) - (a + b));
+      const float m = std::sqrt(gx * gx + gy * gy);
+      const bool oriented = m > threshold_;
+      const float scaled = oriented ? DIRECTION_UNIT / m : 0.0f;
+      magnitude[x] = oriented ? m : 0.0f;
+      largest_ = std::max(largest_, magnitude[x]);
+      direction[x] = Direction{std::int16_t(std::lrint(-gy * scaled)),
+                               std::int16_t(std::lrint(gx * scaled))};
     }
     float lanes[4];
     _mm_storeu_ps(lanes, largest4);
-    for (const float lane : lanes) largest = std::max(largest, lane);
-    return largest;
+    for (const float lane : lanes) largest_ = std::max(largest_, lane);
+    std::copy(direction, direction + width_ - 1, free_.get() + base);
   }
 
   // Cell indices with an orientation, strongest gradient first (bins of equal width up to the
@@ -372,15 +374,15 @@ class Detector {
     return oriented;
   }
 
-  void detect(std::vector<LineSegment>& segments, const float* picture, double toInput,
-              double inputOffset) {
-    const float largest = gradient(picture);
+  // The segments, once every gradient row is in, in working coordinates mapped to the input's
+  // by x * toInput + inputOffset.
+  void detect(std::vector<LineSegment>& segments, double toInput, double inputOffset) {
     std::unique_ptr<std::uint32_t[]> order;
-    const std::size_t count = orderCells(order, largest);
+    const std::size_t count = orderCells(order, largest_);
     for (std::size_t s = 0; s < count; ++s) {
       // The seeds jump about the picture: the rows around a coming one are fetched ahead.
       if (s + SEED_PREFETCH < count) {
-        const FreeDirection* ahead = free_.get() + order[s + SEED_PREFETCH];
+        const Direction* ahead = free_.get() + order[s + SEED_PREFETCH];
         _mm_prefetch(reinterpret_cast<const char*>(ahead - stride_), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(ahead + stride_), _MM_HINT_T0);
@@ -407,11 +409,7 @@ class Detector {
   }
 
  private:
-  static FreeDirection freeDirection(float ux, float uy) {
-    return FreeDirection{std::int16_t(std::lrint(ux * FREE_UNIT)),
-                         std::int16_t(std::lrint(uy * FREE_UNIT))};
-  }
-  void setFree(std::size_t cell) { free_[cell] = freeDirection(ux_[cell], uy_[cell]); }
+  void setFree(std::size_t cell) { free_[cell] = direction_[cell]; }
   bool isUsed(std::size_t cell) const { return free_[cell].x == 0 && free_[cell].y == 0; }
 
   std::size_t index(std::int32_t x, std::int32_t y) const {
@@ -430,35 +428,38 @@ class Detector {
   std::int64_t grow(Cell seed, double cosTolerance, double& dx, double& dy) {
     // s in units of the free directions, from them alone: the growing reads no other array.
     const std::size_t s = index(seed.x, seed.y);
-    double sx = free_[s].x, sy = free_[s].y;
+    std::int64_t sx = free_[s].x, sy = free_[s].y;
     region_[0] = seed;
-    free_[s] = FreeDirection{0, 0};
+    free_[s] = NO_DIRECTION;
     std::int64_t size = 1;
     const std::ptrdiff_t stride = std::ptrdiff_t(stride_);
     // Neighbour n of the twelve lanes (rows above, at, below; columns -1 .. +2).
     static constexpr std::int32_t LANE_X[12] = {-1, 0, 1, 2, -1, 0, 1, 2, -1, 0, 1, 2};
     static constexpr std::int32_t LANE_Y[12] = {-1, -1, -1, -1, 0, 0, 0, 0, 1, 1, 1, 1};
     constexpr std::uint32_t NEIGHBOUR_LANES = 0x757;  // columns -1 .. +1, the centre left out
-    const FreeDirection* free = free_.get();
+    const Direction* free = free_.get();
     std::int32_t* words = reinterpret_cast<std::int32_t*>(free_.get());
-    const double unit2 = double(FREE_UNIT) * double(FREE_UNIT);
+    const double unit2 = double(DIRECTION_UNIT) * double(DIRECTION_UNIT);
     const std::int32_t threshold = std::int32_t(std::floor(cosTolerance * unit2));
     const __m128i limit = _mm_set1_epi32(threshold);
-    auto packed = [](double x, double y) {
-      return std::int32_t(std::uint16_t(std::lrint(x))) |
-             std::int32_t(std::uint32_t(std::uint16_t(std::lrint(y))) << 16);
+    // (fx, fy): the unit direction of s (an approximate inverse root refined by one Newton
+    // step, to single precision), returned packed in every lane.
+    float fx, fy;
+    auto direction = [&]() {
+      const float x = float(sx), y = float(sy), norm2 = x * x + y * y;
+      const __m128 estimate = _mm_rsqrt_ss(_mm_set_ss(norm2));
+      const float e = _mm_cvtss_f32(estimate);
+      const float inverse = e * (1.5f - 0.5f * norm2 * e * e);
+      fx = x * inverse, fy = y * inverse;
+      const __m128i v = _mm_cvtps_epi32(
+          _mm_setr_ps(fx * DIRECTION_UNIT, fy * DIRECTION_UNIT, 0.0f, 0.0f));
+      return _mm_shuffle_epi32(_mm_packs_epi32(v, v), 0);
     };
-    auto direction = [&](double& x, double& y) {
-      const double norm = std::sqrt(sx * sx + sy * sy);
-      x = sx / norm * FREE_UNIT, y = sy / norm * FREE_UNIT;
-    };
-    double fx, fy;
-    direction(fx, fy);
-    __m128i d = _mm_set1_epi32(packed(fx, fy));
+    __m128i d = direction();
     for (std::int64_t i = 0; i < size; ++i) {
       const Cell c = region_[i];
-      const FreeDirection* left = free + index(c.x - 1, c.y);
-      auto passing = [&](const FreeDirection* row) {
+      const Direction* left = free + index(c.x - 1, c.y);
+      auto passing = [&](const Direction* row) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
         return std::uint32_t(
             _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit))));
@@ -471,16 +472,17 @@ class Detector {
         mask &= mask - 1;
         const std::size_t q = std::size_t(std::ptrdiff_t(index(c.x, c.y)) +
                                           LANE_Y[lane] * stride + LANE_X[lane]);
-        if (!first && double(free[q].x) * fx + double(free[q].y) * fy <= threshold) continue;
+        if (!first && (float(free[q].x) * fx + float(free[q].y) * fy) * DIRECTION_UNIT <=
+                          float(threshold))
+          continue;
         first = false;
         sx += free[q].x, sy += free[q].y;
         words[q] = 0;
         region_[size++] = Cell{c.x + LANE_X[lane], c.y + LANE_Y[lane]};
-        direction(fx, fy);
-        d = _mm_set1_epi32(packed(fx, fy));
+        d = direction();
       }
     }
-    dx = fx / FREE_UNIT, dy = fy / FREE_UNIT;
+    dx = fx, dy = fy;
     return size;
   }
 
@@ -540,7 +542,8 @@ class Detector {
       const double ex = region_[i].x - seed.x, ey = region_[i].y - seed.y;
       if (ex * ex + ey * ey > radius2) continue;
       const std::size_t c = index(region_[i].x, region_[i].y);
-      const double angle = std::atan2(uy_[c] * dx - ux_[c] * dy, ux_[c] * dx + uy_[c] * dy);
+      const double ux = direction_[c].x, uy = direction_[c].y;
+      const double angle = std::atan2(uy * dx - ux * dy, ux * dx + uy * dy);
       sum += angle, squares += angle * angle, ++near;
     }
     const double mean = sum / double(near);
@@ -574,7 +577,7 @@ class Detector {
       double sx = 0.0, sy = 0.0;
       for (std::int64_t i = 0; i < size; ++i) {
         const std::size_t c = index(region_[i].x, region_[i].y);
-        sx += ux_[c], sy += uy_[c];
+        sx += direction_[c].x, sy += direction_[c].y;
       }
       const double norm = std::sqrt(sx * sx + sy * sy);
       if (norm == 0.0) return false;
@@ -602,7 +605,10 @@ class Detector {
     const std::int32_t yLast =
         std::min<std::int32_t>(std::int32_t(height_) - 1, std::int32_t(std::floor(my + ey)));
     if (xFirst > xLast) return;
-    const float fdx = float(dx), fdy = float(dy), fcos = float(rect.cosTolerance);
+    const __m128i d = _mm_set1_epi32(packedDirection(dx, dy));
+    const std::int32_t threshold =
+        std::int32_t(std::floor(rect.cosTolerance * double(DIRECTION_UNIT) * DIRECTION_UNIT));
+    const __m128i limit = _mm_set1_epi32(threshold);
     for (std::int32_t y = yFirst; y <= yLast; ++y) {
       // |(x - mx) a + b| <= h on this row, for the length (a = dx) and the width (a = -dy).
       double lo = xFirst, hi = xLast;
@@ -621,12 +627,20 @@ class Detector {
       const std::int32_t x0 = std::int32_t(std::ceil(lo)), x1 = std::int32_t(std::floor(hi));
       if (x0 > x1) continue;
       const std::size_t base = index(0, y);
-      const float* ux = ux_.get() + base;
-      const float* uy = uy_.get() + base;
-      std::int32_t row = 0;
-      for (std::int32_t x = x0; x <= x1; ++x) row += ux[x] * fdx + uy[x] * fdy >= fcos;
+      const Direction* row = direction_.get() + base;
+      // Four cells a multiply-add, the last few one by one.
+      std::int32_t x = x0;
+      for (; x + 3 <= x1; x += 4) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        aligned += __builtin_popcount(std::uint32_t(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit)))));
+      }
+      for (; x <= x1; ++x) {
+        std::int32_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        aligned += _mm_cvtsi128_si32(_mm_madd_epi16(_mm_cvtsi32_si128(word), d)) > threshold;
+      }
       cells += x1 - x0 + 1;
-      aligned += row;
     }
   }
 
@@ -683,10 +697,12 @@ class Detector {
   const LineSegmentOptions& options_;
   std::uint32_t width_, height_;
   std::size_t stride_, cells_;
-  std::unique_ptr<float[]> ux_, uy_, magnitude_;
-  std::unique_ptr<FreeDirection[]> free_;
+  std::unique_ptr<float[]> magnitude_;
+  // Every cell's direction, and the same for the free cells only (zero once in a region).
+  std::unique_ptr<Direction[]> direction_, free_;
   std::unique_ptr<Cell[]> region_;
   double cosTolerance_ = 1.0, precision_ = 0.125, logTests_ = 0.0;
+  float threshold_ = 0.0f, largest_ = 0.0f;
   std::int64_t minRegion_ = 1;
 };
 
@@ -713,12 +729,17 @@ bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* 
   const std::uint32_t workHeight =
       reduce ? std::uint32_t(std::floor(double(height) * options.scale + 1e-9)) : height;
   if (workWidth < 2 || workHeight < 2) return true;
-  const auto picture = workingPicture(gray, width, height, options.scale,
-                                      options.sigmaScale / options.scale, workWidth, workHeight);
   Detector detector(options, workWidth, workHeight);
+  // Each gradient row as soon as the working row below it is in.
+  auto above = workBuffer<float>(workWidth);
+  workingRows(gray, width, height, options.scale, options.sigmaScale / options.scale, workWidth,
+              workHeight, [&](std::uint32_t j, const float* row) {
+                if (j > 0) detector.gradientRow(j - 1, above.get(), row);
+                std::copy(row, row + workWidth, above.get());
+              });
   // Working point (x, y) is input point (x + 0.5) / scale - 0.5.
   const double toInput = reduce ? 1.0 / options.scale : 1.0;
-  detector.detect(segments, picture.get(), toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);
+  detector.detect(segments, toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);
   if (options.minLength > 0.0f) {
     segments.erase(std::remove_if(segments.begin(), segments.end(),
                                   [&](const LineSegment& s) {
