@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/image_limits.h"
 #include "core/status.h"
 #include "detect/work_buffer.h"
 
@@ -279,7 +280,8 @@ class Detector {
         magnitude_(workBuffer<float>(cells_)),
         direction_(workBuffer<Direction>(cells_)),
         free_(workBuffer<Direction>(cells_)),
-        region_(workBuffer<Cell>(std::size_t(width) * height)) {
+        region_(workBuffer<Cell>(std::size_t(width) * height)),
+        oriented_(workBuffer<std::uint32_t>(std::size_t(width) * height)) {
     const double tolerance = options.angleTolerance * PI / 180.0;
     cosTolerance_ = std::cos(tolerance);
     precision_ = options.angleTolerance / 180.0;
@@ -345,40 +347,43 @@ class Detector {
     _mm_storeu_ps(lanes, largest4);
     for (const float lane : lanes) largest_ = std::max(largest_, lane);
     std::copy(direction, direction + width_ - 1, free_.get() + base);
+    // The oriented cells of the row, listed without a branch.
+    for (x = 0; x + 1 < width_; ++x) {
+      oriented_[orientedCount_] = std::uint32_t(base + x);
+      orientedCount_ += magnitude[x] > 0.0f;
+    }
   }
 
   // Cell indices with an orientation, strongest gradient first (bins of equal width up to the
-  // largest magnitude; in a bin, in row order). A counting sort without a branch on the cells:
-  // those without orientation go to an extra last bin, left out of the count returned.
-  std::size_t orderCells(std::unique_ptr<std::uint32_t[]>& order, float largest) {
+  // largest magnitude; in a bin, in row order): a counting sort of the oriented cells.
+  std::unique_ptr<std::uint32_t[]> orderCells() const {
     const std::uint32_t bins = std::uint32_t(options_.bins);
-    auto starts = zeroedBuffer<std::uint32_t>(std::size_t(bins) + 1);
-    auto codes = workBuffer<std::uint16_t>(cells_);
-    const float perBin = largest > 0.0f ? float(bins) / largest : 0.0f;
-    for (std::size_t i = 0; i < cells_; ++i) {
-      const float m = magnitude_[i];
-      const std::uint32_t strongestFirst = bins - 1 - std::min(bins - 1, std::uint32_t(m * perBin));
-      const std::uint16_t code = std::uint16_t(m > 0.0f ? strongestFirst : bins);
-      codes[i] = code;
+    auto starts = zeroedBuffer<std::uint32_t>(bins);
+    auto codes = workBuffer<std::uint16_t>(orientedCount_);
+    const float perBin = largest_ > 0.0f ? float(bins) / largest_ : 0.0f;
+    for (std::size_t k = 0; k < orientedCount_; ++k) {
+      const float m = magnitude_[oriented_[k]];
+      const std::uint16_t code =
+          std::uint16_t(bins - 1 - std::min(bins - 1, std::uint32_t(m * perBin)));
+      codes[k] = code;
       ++starts[code];
     }
     std::uint32_t start = 0;
-    for (std::uint32_t b = 0; b <= bins; ++b) {
+    for (std::uint32_t b = 0; b < bins; ++b) {
       const std::uint32_t c = starts[b];
       starts[b] = start;
       start += c;
     }
-    const std::size_t oriented = starts[bins];
-    order = workBuffer<std::uint32_t>(cells_);
-    for (std::size_t i = 0; i < cells_; ++i) order[starts[codes[i]]++] = std::uint32_t(i);
-    return oriented;
+    auto order = workBuffer<std::uint32_t>(orientedCount_);
+    for (std::size_t k = 0; k < orientedCount_; ++k) order[starts[codes[k]]++] = oriented_[k];
+    return order;
   }
 
   // The segments, once every gradient row is in, in working coordinates mapped to the input's
   // by x * toInput + inputOffset.
   void detect(std::vector<LineSegment>& segments, double toInput, double inputOffset) {
-    std::unique_ptr<std::uint32_t[]> order;
-    const std::size_t count = orderCells(order, largest_);
+    const std::unique_ptr<std::uint32_t[]> order = orderCells();
+    const std::size_t count = orientedCount_;
     for (std::size_t s = 0; s < count; ++s) {
       // The seeds jump about the picture: the rows around a coming one are fetched ahead.
       if (s + SEED_PREFETCH < count) {
@@ -389,7 +394,8 @@ class Detector {
       }
       const std::uint32_t seed = order[s];
       if (isUsed(seed)) continue;
-      const Cell seedCell{std::int32_t(seed % stride_) - 1, std::int32_t(seed / stride_) - 1};
+      const std::uint32_t stride = std::uint32_t(stride_);
+      const Cell seedCell{std::int32_t(seed % stride) - 1, std::int32_t(seed / stride) - 1};
       double dx, dy;
       std::int64_t size = grow(seedCell, cosTolerance_, dx, dy);
       if (size < minRegion_) continue;
@@ -701,6 +707,9 @@ class Detector {
   // Every cell's direction, and the same for the free cells only (zero once in a region).
   std::unique_ptr<Direction[]> direction_, free_;
   std::unique_ptr<Cell[]> region_;
+  // The cells with an orientation, in row order.
+  std::unique_ptr<std::uint32_t[]> oriented_;
+  std::size_t orientedCount_ = 0;
   double cosTolerance_ = 1.0, precision_ = 0.125, logTests_ = 0.0;
   float threshold_ = 0.0f, largest_ = 0.0f;
   std::int64_t minRegion_ = 1;
@@ -718,7 +727,9 @@ bool validOptions(const LineSegmentOptions& o) {
 bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* gray,
                         std::uint32_t width, std::uint32_t height,
                         const LineSegmentOptions& options) {
-  if (gray == nullptr || width == 0 || height == 0 || !validOptions(options)) {
+  // Beyond the largest picture the tool takes, cell indices would not fit their 32 bits.
+  if (gray == nullptr || width == 0 || height == 0 || !imageSizeWithinLimits(width, height) ||
+      !validOptions(options)) {
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }

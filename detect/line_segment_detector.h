@@ -57,7 +57,8 @@ struct LineSegmentOptions {
 // The segments of a width x height gray picture (one byte a pixel, rows top first), longest
 // first (equal lengths in the order they were found). `segments` is replaced. A picture too
 // small to hold a gradient (under 2 working pixels in either direction) has none. Status 5 for
-// a null picture, a zero size or an option outside its range (nothing changed then).
+// a null picture, a zero size, a size beyond imageSizeWithinLimits or an option outside its
+// range (nothing changed then).
 bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* gray,
                         std::uint32_t width, std::uint32_t height,
                         const LineSegmentOptions& options = {});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/image_limits.h"
 #include "core/status.h"
 #include "testing/photos.h"
 
@@ -227,6 +228,9 @@ TEST(LineSegmentDetector, BadArgumentsAreRefusedAndChangeNothing) {
   EXPECT_TRUE(refused(nullptr, 10, 10, {}));
   EXPECT_TRUE(refused(gray.data(), 0, 10, {}));
   EXPECT_TRUE(refused(gray.data(), 10, 0, {}));
+  // Sizes beyond the largest picture are refused before a pixel is read.
+  EXPECT_TRUE(refused(gray.data(), MAX_IMAGE_SIDE + 1, 1, {}));
+  EXPECT_TRUE(refused(gray.data(), 1u << 14, 1u << 14, {}));
   const std::vector<std::function<void(LineSegmentOptions&)>> badOptions = {
       [](LineSegmentOptions& o) { o.scale = 0.0; },
       [](LineSegmentOptions& o) { o.scale = 1.5; },
