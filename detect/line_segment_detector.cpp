@@ -28,7 +28,9 @@
 
 namespace vorn {
 
-float LineSegment::length() const { return std::hypot(x1 - x0, y1 - y0); }
+float LineSegment::length() const {
+  return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+}
 
 namespace {
 
@@ -48,6 +50,8 @@ constexpr double RADIUS_REDUCTION = 0.75;
 constexpr double GAUSSIAN_REACH = 3.0;
 // Relative accuracy of the binomial tail: its log10 is then right to about 4e-4.
 constexpr double TAIL_ACCURACY = 1e-3;
+// Bits set in a 4-bit mask.
+constexpr std::uint8_t BITS_SET[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 // How many seeds ahead the neighbourhood of a seed is fetched into the cache.
 constexpr std::size_t SEED_PREFETCH = 8;
 // Cell positions exactly on a rectangle's side count as inside.
@@ -82,6 +86,12 @@ struct Rect {
   double p;
   double cosTolerance;
 };
+
+// (Distances of at most a few thousand pixels: no need for hypot's care of overflow.)
+double rectLength(const Rect& rect) {
+  const double dx = rect.x2 - rect.x1, dy = rect.y2 - rect.y1;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 void setPrecision(Rect& rect, double p) {
   rect.p = p;
@@ -208,9 +218,8 @@ void weighColumns(float* out, const float* row, const GroupTaps& taps, std::uint
 // Hands the rows of the working picture to use(j, row), top first, one row buffer reused: the
 // input as floats when scale is 1, else blurred and reduced.
 template <typename RowUse>
-void workingRows(const std::uint8_t* gray, std::uint32_t width, std::uint32_t height,
-                 double scale, double sigma, std::uint32_t outWidth, std::uint32_t outHeight,
-                 RowUse&& use) {
+void workingRows(const std::uint8_t* gray, std::uint32_t width, std::uint32_t height, double scale,
+                 double sigma, std::uint32_t outWidth, std::uint32_t outHeight, RowUse&& use) {
   if (scale >= 1.0) {
     auto row = workBuffer<float>(width);
     for (std::uint32_t j = 0; j < height; ++j) {
@@ -340,8 +349,8 @@ class Detector {
       const float scaled = oriented ? DIRECTION_UNIT / m : 0.0f;
       magnitude[x] = oriented ? m : 0.0f;
       largest_ = std::max(largest_, magnitude[x]);
-      direction[x] = Direction{std::int16_t(std::lrint(-gy * scaled)),
-                               std::int16_t(std::lrint(gx * scaled))};
+      direction[x] =
+          Direction{std::int16_t(std::lrint(-gy * scaled)), std::int16_t(std::lrint(gx * scaled))};
     }
     float lanes[4];
     _mm_storeu_ps(lanes, largest4);
@@ -457,8 +466,8 @@ class Detector {
       const float e = _mm_cvtss_f32(estimate);
       const float inverse = e * (1.5f - 0.5f * norm2 * e * e);
       fx = x * inverse, fy = y * inverse;
-      const __m128i v = _mm_cvtps_epi32(
-          _mm_setr_ps(fx * DIRECTION_UNIT, fy * DIRECTION_UNIT, 0.0f, 0.0f));
+      const __m128i v =
+          _mm_cvtps_epi32(_mm_setr_ps(fx * DIRECTION_UNIT, fy * DIRECTION_UNIT, 0.0f, 0.0f));
       return _mm_shuffle_epi32(_mm_packs_epi32(v, v), 0);
     };
     __m128i d = direction();
@@ -470,16 +479,17 @@ class Detector {
         return std::uint32_t(
             _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit))));
       };
-      std::uint32_t mask = (passing(left - stride) | passing(left) << 4 |
-                            passing(left + stride) << 8) & NEIGHBOUR_LANES;
+      std::uint32_t mask =
+          (passing(left - stride) | passing(left) << 4 | passing(left + stride) << 8) &
+          NEIGHBOUR_LANES;
       bool first = true;
       while (mask != 0) {
         const int lane = __builtin_ctz(mask);
         mask &= mask - 1;
-        const std::size_t q = std::size_t(std::ptrdiff_t(index(c.x, c.y)) +
-                                          LANE_Y[lane] * stride + LANE_X[lane]);
-        if (!first && (float(free[q].x) * fx + float(free[q].y) * fy) * DIRECTION_UNIT <=
-                          float(threshold))
+        const std::size_t q =
+            std::size_t(std::ptrdiff_t(index(c.x, c.y)) + LANE_Y[lane] * stride + LANE_X[lane]);
+        if (!first &&
+            (float(free[q].x) * fx + float(free[q].y) * fy) * DIRECTION_UNIT <= float(threshold))
           continue;
         first = false;
         sx += free[q].x, sy += free[q].y;
@@ -526,7 +536,7 @@ class Detector {
   }
 
   double density(std::int64_t size, const Rect& rect) const {
-    const double length = std::hypot(rect.x2 - rect.x1, rect.y2 - rect.y1);
+    const double length = rectLength(rect);
     return double(size) / (std::max(length, 1.0) * rect.width);
   }
 
@@ -598,7 +608,7 @@ class Detector {
   void count(const Rect& rect, std::int64_t& cells, std::int64_t& aligned) const {
     cells = 0, aligned = 0;
     const double mx = 0.5 * (rect.x1 + rect.x2), my = 0.5 * (rect.y1 + rect.y2);
-    const double halfLength = 0.5 * std::hypot(rect.x2 - rect.x1, rect.y2 - rect.y1) + SIDE_SLACK;
+    const double halfLength = 0.5 * rectLength(rect) + SIDE_SLACK;
     const double halfWidth = 0.5 * rect.width + SIDE_SLACK;
     const double dx = rect.dx, dy = rect.dy;
     // Rows the corners span.
@@ -638,8 +648,8 @@ class Detector {
       std::int32_t x = x0;
       for (; x + 3 <= x1; x += 4) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        aligned += __builtin_popcount(std::uint32_t(
-            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit)))));
+        aligned += BITS_SET[_mm_movemask_ps(
+            _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit)))];
       }
       for (; x <= x1; ++x) {
         std::int32_t word;
@@ -752,16 +762,18 @@ bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* 
   const double toInput = reduce ? 1.0 / options.scale : 1.0;
   detector.detect(segments, toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);
   if (options.minLength > 0.0f) {
-    segments.erase(std::remove_if(segments.begin(), segments.end(),
-                                  [&](const LineSegment& s) {
-                                    return s.length() < options.minLength;
-                                  }),
-                   segments.end());
+    segments.erase(
+        std::remove_if(segments.begin(), segments.end(),
+                       [&](const LineSegment& s) { return s.length() < options.minLength; }),
+        segments.end());
   }
-  std::stable_sort(segments.begin(), segments.end(),
-                   [](const LineSegment& a, const LineSegment& b) {
-                     return a.length() > b.length();
-                   });
+  std::vector<std::pair<float, std::uint32_t>> byLength(segments.size());
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    byLength[i] = {-segments[i].length(), std::uint32_t(i)};
+  std::sort(byLength.begin(), byLength.end());  // longest first, equal lengths in found order
+  std::vector<LineSegment> sorted(segments.size());
+  for (std::size_t i = 0; i < segments.size(); ++i) sorted[i] = segments[byLength[i].second];
+  segments.swap(sorted);
   return true;
 }
 

@@ -50,8 +50,8 @@ Picture draw(std::uint32_t width, std::uint32_t height, double background, doubl
 
 std::vector<LineSegment> detect(const Picture& picture, const LineSegmentOptions& options = {}) {
   std::vector<LineSegment> segments;
-  EXPECT_TRUE(detectLineSegments(segments, picture.gray.data(), picture.width, picture.height,
-                                 options));
+  EXPECT_TRUE(
+      detectLineSegments(segments, picture.gray.data(), picture.width, picture.height, options));
   return segments;
 }
 
@@ -100,8 +100,8 @@ TEST(LineSegmentDetector, FindsTheFourSidesOfARectangleAtEachScale) {
       ASSERT_NE(m.segment, nullptr);
       const LineSegment& s = *m.segment;
       EXPECT_LT(m.endError, scale == 0.5 ? 2.5 : 1.5)
-          << "scale " << scale << " side " << side[0] << "," << side[1] << " found " << s.x0
-          << "," << s.y0 << " " << s.x1 << "," << s.y1;
+          << "scale " << scale << " side " << side[0] << "," << side[1] << " found " << s.x0 << ","
+          << s.y0 << " " << s.x1 << "," << s.y1;
       EXPECT_FALSE(m.reversed) << "polarity, scale " << scale;
       EXPECT_LT(undirectedAngle(s.x1 - s.x0, s.y1 - s.y0, side[2] - side[0], side[3] - side[1]),
                 0.5);
@@ -146,9 +146,8 @@ TEST(LineSegmentDetector, AntiAliasedSlantedEdgeToATenthOfAPixel) {
   // A half-plane edge at 5 degrees from the horizontal, through (200.2, 150.7).
   const double angle = 5.0 * PI / 180.0, dx = std::cos(angle), dy = std::sin(angle);
   const double px = 200.2, py = 150.7;
-  const Picture picture = draw(400, 300, 40, 180, [&](double x, double y) {
-    return (y - py) * dx - (x - px) * dy > 0.0;
-  });
+  const Picture picture = draw(
+      400, 300, 40, 180, [&](double x, double y) { return (y - py) * dx - (x - px) * dy > 0.0; });
   const std::vector<LineSegment> segments = detect(picture);
   ASSERT_FALSE(segments.empty());
   const LineSegment& s = segments.front();
@@ -253,8 +252,8 @@ TEST(LineSegmentDetector, BadArgumentsAreRefusedAndChangeNothing) {
 TEST(LineSegmentDetector, ReductionOfLargePictures) {
   EXPECT_EQ(segmentDetectionScale(640, 480), LSD_DEFAULT_SCALE);
   EXPECT_EQ(segmentDetectionScale(1, 1), LSD_DEFAULT_SCALE);
-  for (const auto& [w, h] : {std::pair{4000u, 3000u}, std::pair{8000u, 6000u},
-                             std::pair{20000u, 200u}}) {
+  for (const auto& [w, h] :
+       {std::pair{4000u, 3000u}, std::pair{8000u, 6000u}, std::pair{20000u, 200u}}) {
     const double scale = segmentDetectionScale(w, h);
     EXPECT_LT(scale, LSD_DEFAULT_SCALE);
     // The working copy has as many pixels as the largest picture worked at the default scale.

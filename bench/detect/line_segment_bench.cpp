@@ -79,17 +79,23 @@ const Gray& input(Source source, std::uint32_t width, std::uint32_t height) {
   Gray& gray = inputs[{source, width, height}];
   if (gray.width != 0) return gray;
   switch (source) {
-    case CORRIDOR: gray = photograph("P1020833.jpg", width, height); break;
-    case BUILDING: gray = photograph("P1020177.jpg", width, height); break;
-    case ROOM: gray = syntheticRoom(width, height); break;
+    case CORRIDOR:
+      gray = photograph("P1020833.jpg", width, height);
+      break;
+    case BUILDING:
+      gray = photograph("P1020177.jpg", width, height);
+      break;
+    case ROOM:
+      gray = syntheticRoom(width, height);
+      break;
   }
   return gray;
 }
 
 // Arguments: source, width, height, working scale in thousandths (0: segmentDetectionScale).
 void BM_LineSegments(benchmark::State& state) {
-  const Gray& gray = input(Source(state.range(0)), std::uint32_t(state.range(1)),
-                           std::uint32_t(state.range(2)));
+  const Gray& gray =
+      input(Source(state.range(0)), std::uint32_t(state.range(1)), std::uint32_t(state.range(2)));
   LineSegmentOptions options;
   options.scale = state.range(3) == 0 ? segmentDetectionScale(gray.width, gray.height)
                                       : double(state.range(3)) / 1000.0;
