@@ -105,6 +105,11 @@ TEST(LineSegmentDetector, FindsTheFourSidesOfARectangleAtEachScale) {
       EXPECT_FALSE(m.reversed) << "polarity, scale " << scale;
       EXPECT_LT(undirectedAngle(s.x1 - s.x0, s.y1 - s.y0, side[2] - side[0], side[3] - side[1]),
                 0.5);
+      // Across the side (the ends lie on its line, to a tenth of a pixel whatever the scale).
+      const bool horizontal = side[1] == side[3];
+      for (const float across : horizontal ? std::vector{s.y0, s.y1} : std::vector{s.x0, s.x1}) {
+        EXPECT_NEAR(across, horizontal ? side[1] : side[0], 0.1) << "scale " << scale;
+      }
       EXPECT_GT(s.logNfa, 0.0f);
       EXPECT_GT(s.width, 0.0f);
     }
