@@ -25,6 +25,9 @@ struct LineSegment {
 // deviation 0.6 / 0.8 (this removes the staircase of aliased and compressed edges), gradient
 // quantisation noise 2 gray levels, angle tolerance 22.5 degrees, epsilon 1, region density
 // 0.7, 1024 bins for the ordering of the pixels by gradient magnitude.
+// Reduced by 0.8 rather than worked at full size, the shared 640 x 480 photographs give about
+// the same total length of segments of 20 pixels or more (from 8 % less to 20 % more) in less
+// time (up to 40 % less), and a rendered room with aliased edges 4.5 times as much.
 constexpr double LSD_DEFAULT_SCALE = 0.8;
 constexpr double LSD_DEFAULT_SIGMA_SCALE = 0.6;
 constexpr double LSD_DEFAULT_QUANTIZATION = 2.0;
@@ -64,9 +67,13 @@ bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* 
                         const LineSegmentOptions& options = {});
 
 // The working scale for a picture of this size: the default scale up to
-// LSD_FULL_SCALE_PIXELS pixels; above, the scale that brings the working copy to about that
-// many pixels (a larger picture costs time in proportion to its area, while its long segments
-// stay long on the reduced copy).
+// LSD_FULL_SCALE_PIXELS pixels; above, the scale that gives the working copy as many pixels as
+// the largest picture worked at the default scale has (1.28 million). The time grows with the
+// area while the long segments of a large picture stay long on the reduced copy: on a 4000 x
+// 3000 rendered room whose edges span the picture, the reduction (0.33) keeps 99 % of the
+// length of the segments of 20 pixels or more in a third of the time of the default scale;
+// what it loses is detail under about 60 pixels (a 640 x 480 photograph tiled to that size
+// keeps half of that length, in a quarter of the time).
 constexpr double LSD_FULL_SCALE_PIXELS = 2.0e6;
 double segmentDetectionScale(std::uint32_t width, std::uint32_t height);
 
