@@ -26,7 +26,7 @@ struct LineSegment {
 // quantisation noise 2 gray levels, angle tolerance 22.5 degrees, epsilon 1, region density
 // 0.7, 1024 bins for the ordering of the pixels by gradient magnitude.
 // Reduced by 0.8 rather than worked at full size, the shared 640 x 480 photographs give about
-// the same total length of segments of 20 pixels or more (from 8 % less to 20 % more) in less
+// the same total length of segments of 20 pixels or more (from 19 % less to 20 % more) in less
 // time (up to 40 % less), and a rendered room with aliased edges 4.5 times as much.
 constexpr double LSD_DEFAULT_SCALE = 0.8;
 constexpr double LSD_DEFAULT_SIGMA_SCALE = 0.6;
