@@ -726,10 +726,11 @@ class Detector {
 };
 
 bool validOptions(const LineSegmentOptions& o) {
-  return o.scale > 0.0 && o.scale <= 1.0 && o.sigmaScale > 0.0 && o.quantization >= 0.0 &&
-         o.angleTolerance > 0.0 && o.angleTolerance < 90.0 && std::isfinite(o.logEpsilon) &&
-         o.densityThreshold >= 0.0 && o.densityThreshold <= 1.0 && o.bins >= 1 &&
-         o.bins < (1 << 16) && std::isfinite(o.minLength);
+  return o.scale > 0.0 && o.scale <= 1.0 && o.sigmaScale > 0.0 &&
+         o.sigmaScale <= LSD_MAX_SIGMA_SCALE && o.quantization >= 0.0 && o.angleTolerance > 0.0 &&
+         o.angleTolerance < 90.0 && std::isfinite(o.logEpsilon) && o.densityThreshold >= 0.0 &&
+         o.densityThreshold <= 1.0 && o.bins >= 1 && o.bins < (1 << 16) &&
+         std::isfinite(o.minLength);
 }
 
 }  // namespace

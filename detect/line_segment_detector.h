@@ -35,11 +35,13 @@ constexpr double LSD_DEFAULT_ANGLE_TOLERANCE = 22.5;
 constexpr double LSD_DEFAULT_LOG_EPSILON = 0.0;
 constexpr double LSD_DEFAULT_DENSITY = 0.7;
 constexpr int LSD_DEFAULT_BINS = 1024;
+constexpr double LSD_MAX_SIGMA_SCALE = 10.0;
 
 struct LineSegmentOptions {
   // Size factor of the working copy, in (0, 1]; 1 works on the picture itself, unblurred.
   double scale = LSD_DEFAULT_SCALE;
-  // The blur before reduction has standard deviation sigmaScale / scale (working pixels).
+  // The blur before reduction has standard deviation sigmaScale / scale input pixels
+  // (sigmaScale working pixels); in (0, LSD_MAX_SIGMA_SCALE], its taps held in memory.
   double sigmaScale = LSD_DEFAULT_SIGMA_SCALE;
   // Gradient noise q in gray levels: pixels of gradient magnitude <= q / sin(angleTolerance)
   // have no reliable orientation and join no region.

@@ -240,6 +240,7 @@ TEST(LineSegmentDetector, BadArgumentsAreRefusedAndChangeNothing) {
       [](LineSegmentOptions& o) { o.scale = 1.5; },
       [](LineSegmentOptions& o) { o.scale = std::nan(""); },
       [](LineSegmentOptions& o) { o.sigmaScale = 0.0; },
+      [](LineSegmentOptions& o) { o.sigmaScale = 1e9; },
       [](LineSegmentOptions& o) { o.quantization = -1.0; },
       [](LineSegmentOptions& o) { o.angleTolerance = 0.0; },
       [](LineSegmentOptions& o) { o.angleTolerance = 90.0; },
