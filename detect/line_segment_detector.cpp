@@ -104,7 +104,7 @@ std::int64_t mirror(std::int64_t i, std::int64_t size) {
   return i;
 }
 
-// The Gaussian taps of a reduction of `inSize` samples to `outSize`: output sample i, whose
+// The Gaussian taps of a reduction to `outSize` samples: output sample i, whose
 // centre lies at (i + 0.5) / scale - 0.5 of the input, weighs inputs first[i] .. first[i] + count
 // - 1 by weights[i * count ..].
 struct Taps {
@@ -254,8 +254,10 @@ void workingRows(const std::uint8_t* gray, std::uint32_t width, std::uint32_t he
   }
 }
 
-// The 1 - tail probability of a binomial law, as -log10 of the number of false alarms: a
-// rectangle of n cells with k aligned at precision p, among 10^logTests tests.
+// -log10 of the number of false alarms of a rectangle of n cells with k aligned at precision p,
+// among 10^logTests tests: the binomial tail B(n, k, p) from its first term by log-gamma (no
+// factorial or power that could overflow), then the next terms by their ratio to the one before
+// until what is left is negligible.
 double logNfa(std::int64_t n, std::int64_t k, double p, double logTests) {
   if (n <= 0 || k <= 0) return -logTests;
   if (k >= n) return -logTests - double(n) * std::log10(p);
