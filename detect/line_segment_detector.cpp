@@ -507,21 +507,28 @@ class Detector {
   // The rectangle of region_[0..size): centre of mass and principal axis weighted by gradient
   // magnitude, oriented along the region's (dx, dy); length and width cover the cells.
   Rect fit(std::int64_t size, double dx, double dy) const {
-    double sum = 0.0, cx = 0.0, cy = 0.0;
+    // Weighted moments in one pass, about the first cell (small numbers: no cancellation).
+    const double x0 = region_[0].x, y0 = region_[0].y;
+    double sum = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
     for (std::int64_t i = 0; i < size; ++i) {
       const double w = magnitude_[index(region_[i].x, region_[i].y)];
-      sum += w, cx += w * region_[i].x, cy += w * region_[i].y;
+      const double ex = region_[i].x - x0, ey = region_[i].y - y0;
+      sum += w, sx += w * ex, sy += w * ey;
+      sxx += w * ex * ex, syy += w * ey * ey, sxy += w * ex * ey;
     }
-    cx /= sum, cy /= sum;
-    double xx = 0.0, yy = 0.0, xy = 0.0;
-    for (std::int64_t i = 0; i < size; ++i) {
-      const double w = magnitude_[index(region_[i].x, region_[i].y)];
-      const double ex = region_[i].x - cx, ey = region_[i].y - cy;
-      xx += w * ex * ex, yy += w * ey * ey, xy += w * ex * ey;
-    }
-    const double axis = 0.5 * std::atan2(2.0 * xy, xx - yy);
+    const double mx = sx / sum, my = sy / sum;
+    const double cx = x0 + mx, cy = y0 + my;
+    const double xx = sxx - sum * mx * mx, yy = syy - sum * my * my, xy = sxy - sum * mx * my;
+    // The principal axis, at half the angle of (xx - yy, 2 xy), without trigonometry; a
+    // region without a preferred axis takes the x axis.
     Rect rect;
-    rect.dx = std::cos(axis), rect.dy = std::sin(axis);
+    const double a = xx - yy, b = 2.0 * xy, r = std::sqrt(a * a + b * b);
+    if (r > 0.0) {
+      rect.dx = std::sqrt(std::max(0.0, 0.5 * (1.0 + a / r)));
+      rect.dy = std::copysign(std::sqrt(std::max(0.0, 0.5 * (1.0 - a / r))), b);
+    } else {
+      rect.dx = 1.0, rect.dy = 0.0;
+    }
     if (rect.dx * dx + rect.dy * dy < 0.0) rect.dx = -rect.dx, rect.dy = -rect.dy;
     double lMin = 0.0, lMax = 0.0, wMin = 0.0, wMax = 0.0;
     for (std::int64_t i = 0; i < size; ++i) {
