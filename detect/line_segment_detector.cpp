@@ -734,6 +734,25 @@ class Detector {
   std::int64_t minRegion_ = 1;
 };
 
+// The part of a segment inside the picture's extent [-0.5, width - 0.5] x [-0.5, height - 0.5].
+// The ends are projections of a region's extreme cells on the rectangle's centre line, which a
+// wide region near a border can carry a little outside the picture; the segment's centre, a
+// weighted mean of cells, is always inside, so something always remains.
+void clipToPicture(LineSegment& s, std::uint32_t width, std::uint32_t height) {
+  const double from[2] = {s.x0, s.y0}, along[2] = {double(s.x1) - s.x0, double(s.y1) - s.y0};
+  const double last[2] = {width - 0.5, height - 0.5};
+  double t0 = 0.0, t1 = 1.0;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (along[axis] == 0.0) continue;
+    double a = (-0.5 - from[axis]) / along[axis], b = (last[axis] - from[axis]) / along[axis];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a), t1 = std::min(t1, b);
+  }
+  if (t0 > t1) return;
+  s.x0 = float(from[0] + t0 * along[0]), s.y0 = float(from[1] + t0 * along[1]);
+  s.x1 = float(from[0] + t1 * along[0]), s.y1 = float(from[1] + t1 * along[1]);
+}
+
 bool validOptions(const LineSegmentOptions& o) {
   return o.scale > 0.0 && o.scale <= 1.0 && o.sigmaScale > 0.0 &&
          o.sigmaScale <= LSD_MAX_SIGMA_SCALE && o.quantization >= 0.0 && o.angleTolerance > 0.0 &&
@@ -771,6 +790,7 @@ bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* 
   // Working point (x, y) is input point (x + 0.5) / scale - 0.5.
   const double toInput = reduce ? 1.0 / options.scale : 1.0;
   detector.detect(segments, toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);
+  for (LineSegment& s : segments) clipToPicture(s, width, height);
   if (options.minLength > 0.0f) {
     segments.erase(
         std::remove_if(segments.begin(), segments.end(),

@@ -13,7 +13,8 @@ namespace vorn {
 // One segment in the coordinates of the input picture: x to the right, y downward, the centre
 // of pixel (i, j) at (i, j). The ends lie on the edge (between the pixels of the two sides of a
 // step) and are ordered so that the brighter side is on the left when walking from (x0, y0) to
-// (x1, y1) on the picture as shown (y down): the direction carries the edge's polarity.
+// (x1, y1) on the picture as shown (y down): the direction carries the edge's polarity. Both
+// ends lie within the picture's extent, -0.5 .. width - 0.5 and -0.5 .. height - 0.5.
 struct LineSegment {
   float x0, y0, x1, y1;
   float width;   // of the fitted rectangle, in input pixels

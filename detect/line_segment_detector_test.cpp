@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -165,6 +166,31 @@ TEST(LineSegmentDetector, AntiAliasedSlantedEdgeToATenthOfAPixel) {
   EXPECT_LT(s.x1, s.x0);
 }
 
+TEST(LineSegmentDetector, EndsStayInsideThePicture) {
+  // A wide ramp (15 levels a pixel across) running off the picture at a slant: its rectangle's
+  // centre line would leave the picture by more than a pixel near the borders.
+  constexpr std::uint32_t W = 97, H = 55;
+  Picture ramp{W, H, std::vector<std::uint8_t>(W * H)};
+  for (std::uint32_t y = 0; y < H; ++y) {
+    for (std::uint32_t x = 0; x < W; ++x) {
+      const double across = (x - (0.3 * W + 3.0 * (y - 0.5 * H))) / std::sqrt(10.0);
+      ramp.gray[y * W + x] = std::uint8_t(std::clamp(128.0 + 15.0 * across, 5.0, 250.0));
+    }
+  }
+  for (const double scale : {0.5, 0.8, 1.0}) {
+    LineSegmentOptions options;
+    options.scale = scale;
+    const std::vector<LineSegment> segments = detect(ramp, options);
+    EXPECT_FALSE(segments.empty()) << "scale " << scale;
+    for (const LineSegment& s : segments) {
+      for (const auto& [x, y] : {std::pair{s.x0, s.y0}, std::pair{s.x1, s.y1}}) {
+        EXPECT_TRUE(x >= -0.5f && x <= W - 0.5f && y >= -0.5f && y <= H - 0.5f)
+            << "scale " << scale << ": " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(LineSegmentDetector, NoiseAndFlatPicturesHaveNoSegment) {
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> level(0, 255);
@@ -288,8 +314,9 @@ TEST(LineSegmentDetectorOnAPhotograph, ACorridorHasManyLongSegments) {
   for (const LineSegment& s : segments) {
     longOnes += s.length() >= 20.0f;
     EXPECT_GT(s.logNfa, 0.0f);
-    EXPECT_TRUE(s.x0 >= -0.5f && s.x0 <= photo.width - 0.5f && s.y0 >= -0.5f &&
-                s.y0 <= photo.height - 0.5f);
+    for (const auto& [x, y] : {std::pair{s.x0, s.y0}, std::pair{s.x1, s.y1}}) {
+      EXPECT_TRUE(x >= -0.5f && x <= photo.width - 0.5f && y >= -0.5f && y <= photo.height - 0.5f);
+    }
   }
   EXPECT_GT(segments.size(), 150u);
   EXPECT_GT(longOnes, 100u);
