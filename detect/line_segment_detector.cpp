@@ -436,12 +436,13 @@ class Detector {
   // Grows a region of free cells from `seed` (free) into region_[0..size); the cells become
   // used; (dx, dy) is the region's mean level-line orientation, the direction of the sum s of
   // its cells' unit level-lines. A neighbour joins when its level-line u lies within the
-  // tolerance of s: u.s >= cos |s|.
+  // tolerance of s: u.s >= cos |s|, that is u.s > 0 and (u.s)^2 >= cos^2 |s|^2 (no root).
   //
-  // The eight neighbours of a cell are tested side by side in 16-bit fixed point against the
-  // direction of s at the time (three rows of four free directions, one multiply-add each; a
-  // used cell has u = 0 and fails); the ones that pass join in neighbour order, each after the
-  // first tested again against the direction updated by the cells that joined before it.
+  // The eight neighbours of a cell are tested side by side: s, brought into 16 bits by a
+  // shift, meets three rows of four free directions in one multiply-add each (a used cell has
+  // u = 0 and fails), the squares compared in single precision. The ones that pass join in
+  // neighbour order, each after the first tested again against s updated by those before it.
+  // Integer sums and exact operations only: the same regions on any processor.
   std::int64_t grow(Cell seed, double cosTolerance, double& dx, double& dy) {
     // s in units of the free directions, from them alone: the growing reads no other array.
     const std::size_t s = index(seed.x, seed.y);
@@ -456,30 +457,35 @@ class Detector {
     constexpr std::uint32_t NEIGHBOUR_LANES = 0x757;  // columns -1 .. +1, the centre left out
     const Direction* free = free_.get();
     std::int32_t* words = reinterpret_cast<std::int32_t*>(free_.get());
-    const double unit2 = double(DIRECTION_UNIT) * double(DIRECTION_UNIT);
-    const std::int32_t threshold = std::int32_t(std::floor(cosTolerance * unit2));
-    const __m128i limit = _mm_set1_epi32(threshold);
-    // (fx, fy): the unit direction of s (an approximate inverse root refined by one Newton
-    // step, to single precision), returned packed in every lane.
-    float fx, fy;
-    auto direction = [&]() {
-      const float x = float(sx), y = float(sy), norm2 = x * x + y * y;
-      const __m128 estimate = _mm_rsqrt_ss(_mm_set_ss(norm2));
-      const float e = _mm_cvtss_f32(estimate);
-      const float inverse = e * (1.5f - 0.5f * norm2 * e * e);
-      fx = x * inverse, fy = y * inverse;
-      const __m128i v =
-          _mm_cvtps_epi32(_mm_setr_ps(fx * DIRECTION_UNIT, fy * DIRECTION_UNIT, 0.0f, 0.0f));
-      return _mm_shuffle_epi32(_mm_packs_epi32(v, v), 0);
+    // cos^2 |u|^2 for the unit vectors u of the free directions.
+    const float cos2 = float(cosTolerance * cosTolerance * DIRECTION_UNIT * DIRECTION_UNIT);
+    // s16: s shifted into 16 bits; limit: cos^2 |u|^2 |s16|^2; both packed for the four lanes.
+    std::int32_t x16 = 0, y16 = 0;
+    float limit = 0.0f;
+    __m128i s16 = _mm_setzero_si128();
+    __m128 limit4 = _mm_setzero_ps();
+    auto update = [&]() {
+      const std::uint64_t big = std::uint64_t(std::max(sx < 0 ? -sx : sx, sy < 0 ? -sy : sy));
+      const int bits = big == 0 ? 0 : 64 - __builtin_clzll(big);
+      const int shift = std::max(0, bits - 15);
+      x16 = std::int32_t(sx >> shift), y16 = std::int32_t(sy >> shift);
+      limit = cos2 * (float(x16) * float(x16) + float(y16) * float(y16));
+      s16 = _mm_set1_epi32(std::int32_t(std::uint32_t(std::uint16_t(x16)) |
+                                        std::uint32_t(std::uint16_t(y16)) << 16));
+      limit4 = _mm_set1_ps(limit);
     };
-    __m128i d = direction();
+    update();
+    const __m128 zero = _mm_setzero_ps();
     for (std::int64_t i = 0; i < size; ++i) {
       const Cell c = region_[i];
-      const Direction* left = free + index(c.x - 1, c.y);
+      const std::ptrdiff_t centre = std::ptrdiff_t(index(c.x, c.y));
+      const Direction* left = free + centre - 1;
       auto passing = [&](const Direction* row) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        return std::uint32_t(
-            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit))));
+        const __m128 along = _mm_cvtepi32_ps(_mm_madd_epi16(u, s16));
+        const __m128 pass =
+            _mm_and_ps(_mm_cmpgt_ps(along, zero), _mm_cmpge_ps(_mm_mul_ps(along, along), limit4));
+        return std::uint32_t(_mm_movemask_ps(pass));
       };
       std::uint32_t mask =
           (passing(left - stride) | passing(left) << 4 | passing(left + stride) << 8) &
@@ -488,19 +494,20 @@ class Detector {
       while (mask != 0) {
         const int lane = __builtin_ctz(mask);
         mask &= mask - 1;
-        const std::size_t q =
-            std::size_t(std::ptrdiff_t(index(c.x, c.y)) + LANE_Y[lane] * stride + LANE_X[lane]);
-        if (!first &&
-            (float(free[q].x) * fx + float(free[q].y) * fy) * DIRECTION_UNIT <= float(threshold))
-          continue;
+        const std::size_t q = std::size_t(centre + LANE_Y[lane] * stride + LANE_X[lane]);
+        if (!first) {
+          const float along = float(std::int32_t(free[q].x) * x16 + std::int32_t(free[q].y) * y16);
+          if (!(along > 0.0f && along * along >= limit)) continue;
+        }
         first = false;
         sx += free[q].x, sy += free[q].y;
         words[q] = 0;
         region_[size++] = Cell{c.x + LANE_X[lane], c.y + LANE_Y[lane]};
-        d = direction();
+        update();
       }
     }
-    dx = fx, dy = fy;
+    const double norm = std::sqrt(double(sx) * double(sx) + double(sy) * double(sy));
+    dx = double(sx) / norm, dy = double(sy) / norm;
     return size;
   }
 
