@@ -73,9 +73,11 @@ std::int32_t packedDirection(double x, double y) {
                           << 16);
 }
 
+// A cell of a region: 16 bits a coordinate hold any side the tool takes (MAX_IMAGE_SIDE).
 struct Cell {
-  std::int32_t x, y;
+  std::int16_t x, y;
 };
+static_assert(MAX_IMAGE_SIDE <= 32767);
 
 // A rectangle: its centre line from (x1, y1) to (x2, y2) along the unit direction (dx, dy), its
 // width, and the precision p (fraction of 180 degrees) of its alignment test with cos(p pi).
@@ -406,7 +408,7 @@ class Detector {
       const std::uint32_t seed = order[s];
       if (isUsed(seed)) continue;
       const std::uint32_t stride = std::uint32_t(stride_);
-      const Cell seedCell{std::int32_t(seed % stride) - 1, std::int32_t(seed / stride) - 1};
+      const Cell seedCell{std::int16_t(seed % stride - 1), std::int16_t(seed / stride - 1)};
       double dx, dy;
       std::int64_t size = grow(seedCell, cosTolerance_, dx, dy);
       if (size < minRegion_) continue;
@@ -502,7 +504,7 @@ class Detector {
         first = false;
         sx += free[q].x, sy += free[q].y;
         words[q] = 0;
-        region_[size++] = Cell{c.x + LANE_X[lane], c.y + LANE_Y[lane]};
+        region_[size++] = Cell{std::int16_t(c.x + LANE_X[lane]), std::int16_t(c.y + LANE_Y[lane])};
         update();
       }
     }
