@@ -643,36 +643,40 @@ class Detector {
     const std::int32_t threshold =
         std::int32_t(std::floor(rect.cosTolerance * double(DIRECTION_UNIT) * DIRECTION_UNIT));
     const __m128i limit = _mm_set1_epi32(threshold);
+    // On row y a constraint |(x - mx) a + (y - my) c| <= h (a = dx, c = dy for the length;
+    // a = -dy, c = dx for the width) holds for x within h / |a| of mx - (y - my) c / a; a
+    // constraint with a = 0 holds on a whole row or on none.
+    struct Band {
+      bool rowWise;
+      double slope, halfSpan, c, h;
+    };
+    auto band = [](double a, double c, double h) {
+      if (std::abs(a) < 1e-12) return Band{true, 0.0, 0.0, c, h};
+      return Band{false, -c / a, h / std::abs(a), c, h};
+    };
+    const Band bands[2] = {band(dx, dy, halfLength), band(-dy, dx, halfWidth)};
     for (std::int32_t y = yFirst; y <= yLast; ++y) {
-      // |(x - mx) a + b| <= h on this row, for the length (a = dx) and the width (a = -dy).
       double lo = xFirst, hi = xLast;
       const double rel = y - my;
-      auto clip = [&](double a, double b, double h) {
-        if (std::abs(a) < 1e-12) {
-          if (std::abs(b) > h) lo = 1.0, hi = 0.0;
-          return;
+      for (const Band& b : bands) {
+        if (b.rowWise) {
+          if (std::abs(rel * b.c) > b.h) lo = 1.0, hi = 0.0;
+        } else {
+          const double centre = mx + rel * b.slope;
+          lo = std::max(lo, centre - b.halfSpan), hi = std::min(hi, centre + b.halfSpan);
         }
-        double u = (-h - b) / a + mx, v = (h - b) / a + mx;
-        if (u > v) std::swap(u, v);
-        lo = std::max(lo, u), hi = std::min(hi, v);
-      };
-      clip(dx, rel * dy, halfLength);
-      clip(-dy, rel * dx, halfWidth);
+      }
       const std::int32_t x0 = std::int32_t(std::ceil(lo)), x1 = std::int32_t(std::floor(hi));
       if (x0 > x1) continue;
-      const std::size_t base = index(0, y);
-      const Direction* row = direction_.get() + base;
-      // Four cells a multiply-add, the last few one by one.
-      std::int32_t x = x0;
-      for (; x + 3 <= x1; x += 4) {
+      const Direction* row = direction_.get() + index(0, y);
+      // Four cells a multiply-add; lanes past the end of the run are masked off (they read
+      // at most three cells on, within the margin or the next row of the buffer).
+      for (std::int32_t x = x0; x <= x1; x += 4) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        aligned += BITS_SET[_mm_movemask_ps(
-            _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit)))];
-      }
-      for (; x <= x1; ++x) {
-        std::int32_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        aligned += _mm_cvtsi128_si32(_mm_madd_epi16(_mm_cvtsi32_si128(word), d)) > threshold;
+        std::uint32_t mask = std::uint32_t(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_madd_epi16(u, d), limit))));
+        if (x1 - x < 3) mask &= (1u << (x1 - x + 1)) - 1;
+        aligned += BITS_SET[mask];
       }
       cells += x1 - x0 + 1;
     }
