@@ -87,6 +87,7 @@ struct Rect {
   double width;
   double p;
   double cosTolerance;
+  double logP, logQ;  // natural logarithms of p and 1 - p
 };
 
 // (Distances of at most a few thousand pixels: no need for hypot's care of overflow.)
@@ -98,6 +99,7 @@ double rectLength(const Rect& rect) {
 void setPrecision(Rect& rect, double p) {
   rect.p = p;
   rect.cosTolerance = std::cos(p * PI);
+  rect.logP = std::log(p), rect.logQ = std::log1p(-p);
 }
 
 // Mirrors an index into 0..size-1 (size >= 1), repeatedly for taps wider than the picture.
@@ -129,12 +131,10 @@ Taps gaussianTaps(std::uint32_t outSize, double scale, double sigma) {
     double sum = 0.0;
     for (std::int32_t t = 0; t < taps.count; ++t) {
       const double d = (first + t - centre) / sigma;
-      sum += std::exp(-0.5 * d * d);
+      weights[t] = float(std::exp(-0.5 * d * d));
+      sum += weights[t];
     }
-    for (std::int32_t t = 0; t < taps.count; ++t) {
-      const double d = (first + t - centre) / sigma;
-      weights[t] = float(std::exp(-0.5 * d * d) / sum);
-    }
+    for (std::int32_t t = 0; t < taps.count; ++t) weights[t] = float(weights[t] / sum);
   }
   return taps;
 }
@@ -256,20 +256,21 @@ void workingRows(const std::uint8_t* gray, std::uint32_t width, std::uint32_t he
   }
 }
 
-// -log10 of the number of false alarms of a rectangle of n cells with k aligned at precision p,
+// -log10 of the number of false alarms of a rectangle of n cells with k aligned at its precision p,
 // among 10^logTests tests: the binomial tail B(n, k, p) from its first term by log-gamma (no
 // factorial or power that could overflow), then the next terms by their ratio to the one before
 // until what is left is negligible.
-double logNfa(std::int64_t n, std::int64_t k, double p, double logTests) {
+double logNfa(std::int64_t n, std::int64_t k, const Rect& rect, double logTests) {
+  const double p = rect.p;
   if (n <= 0 || k <= 0) return -logTests;
-  if (k >= n) return -logTests - double(n) * std::log10(p);
+  if (k >= n) return -logTests - double(n) * rect.logP / LN10;
   // At most the expected count aligned: the tail is between about a third and 1, no better than
   // chance; it is taken as 1.
   if (double(k) <= double(n) * p) return -logTests;
   const double q = 1.0 - p;
   const double logFirst = std::lgamma(double(n) + 1.0) - std::lgamma(double(k) + 1.0) -
-                          std::lgamma(double(n - k) + 1.0) + double(k) * std::log(p) +
-                          double(n - k) * std::log(q);
+                          std::lgamma(double(n - k) + 1.0) + double(k) * rect.logP +
+                          double(n - k) * rect.logQ;
   // The terms after the first, relative to it, fall at a falling ratio (k > n p).
   double sum = 1.0, term = 1.0;
   const double odds = p / q;
@@ -685,7 +686,7 @@ class Detector {
   double significance(const Rect& rect) const {
     std::int64_t cells, aligned;
     count(rect, cells, aligned);
-    return logNfa(cells, aligned, rect.p, logTests_);
+    return logNfa(cells, aligned, rect, logTests_);
   }
 
   // Tries finer precisions, narrower rectangles and rectangles cut on one side, keeping each
