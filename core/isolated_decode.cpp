@@ -182,24 +182,22 @@ bool badAnswer() {
 
 }  // namespace
 
-std::string decoderProgramPath() {
-  if (!decoderOverride().empty()) {
-    return isExecutableFile(decoderOverride()) ? decoderOverride() : std::string();
-  }
+std::string expectedDecoderProgramPath() {
+  if (!decoderOverride().empty()) return decoderOverride();
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const std::string beside = (executable.parent_path() / DECODER_PROGRAM_NAME).string();
-    if (isExecutableFile(beside)) return beside;
-    const std::filesystem::path buildTree = std::filesystem::canonical(VORN_BUILD_DIR, error);
-    const std::string prefix = buildTree.string() + "/";
-    if (!error && executable.string().compare(0, prefix.size(), prefix) == 0 &&
-        isExecutableFile(VORN_DECODER_BUILD_PATH)) {
-      return VORN_DECODER_BUILD_PATH;
-    }
+  if (error) return VORN_DECODER_FROM_PROGRAMS;
+  const std::filesystem::path buildTree = std::filesystem::canonical(VORN_BUILD_DIR, error);
+  const std::string prefix = buildTree.string() + "/";
+  if (!error && executable.string().compare(0, prefix.size(), prefix) == 0) {
+    return VORN_DECODER_BUILD_PATH;
   }
-  if (isExecutableFile(VORN_DECODER_INSTALL_PATH)) return VORN_DECODER_INSTALL_PATH;
-  return {};
+  return (executable.parent_path() / VORN_DECODER_FROM_PROGRAMS).lexically_normal().string();
+}
+
+std::string decoderProgramPath() {
+  const std::string path = expectedDecoderProgramPath();
+  return isExecutableFile(path) ? path : std::string();
 }
 
 void setDecoderProgramOverride(const std::string& path) { decoderOverride() = path; }
@@ -207,10 +205,15 @@ void setDecoderProgramOverride(const std::string& path) { decoderOverride() = pa
 void setDecodeTimeLimit(std::chrono::milliseconds limit) { decodeTimeLimit = limit; }
 
 bool loadImageIsolated(const char* path, Image& image) {
-  const std::string program = path != nullptr ? decoderProgramPath() : std::string();
-  DecoderRun decoder;
-  if (program.empty() || !decoder.start(program, path)) {
+  if (path == nullptr) {
     setStatus(STATUS_READ_ERROR);
+    return false;
+  }
+  const std::string program = expectedDecoderProgramPath();
+  DecoderRun decoder;
+  if (!isExecutableFile(program) || !decoder.start(program, path)) {
+    setStatus(STATUS_READ_ERROR);
+    setStatusDetail("Installation fault: no image decoder program at " + program);
     return false;
   }
   DecodeAnswerBytes bytes;

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vorn {
 
 namespace {
 StatusCode pendingStatus = STATUS_OK;
+std::string pendingDetail;
 }
 
 StatusCode setStatus(StatusCode code) {
@@ -44,5 +46,9 @@ void statusMessage(StatusCode code, char* buffer, std::size_t size) {
   std::memcpy(buffer, text, length);
   buffer[length] = '\0';
 }
+
+void setStatusDetail(std::string detail) { pendingDetail = std::move(detail); }
+
+std::string statusDetail() { return pendingDetail; }
 
 }  // namespace vorn

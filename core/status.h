@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vorn {
 
@@ -32,5 +33,10 @@ StatusCode peekStatus();
 const char* statusMessage(StatusCode code);
 // Copies the text of a code into buffer (size at least 1), cut to fit.
 void statusMessage(StatusCode code, char* buffer, std::size_t size);
+
+// A sentence that says more than the code about the last failure (which file, which limit),
+// kept until the next one replaces it; empty when the failure gave none.
+void setStatusDetail(std::string detail);
+std::string statusDetail();
 
 }  // namespace vorn
