@@ -39,13 +39,13 @@ TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   testing::TempDir dir;
   const std::string scene = dir.file("hall.vorn");
   const std::string glb = dir.file("hall.glb");
-  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "-o", scene, "--gltf", glb,
+  const RunResult run = runWith({testing::photoPath("building.jpg"), "-o", scene, "--gltf", glb,
                                  "--json",
                            "--distances", "80,15,15,12,12", "--show", "main_lines,textures",
                            "--intermediate", dir.file("pictures"), "--set", GetParam()});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\"image\": {\"width\": 640, \"height\": 480}"), std::string::npos)
+  EXPECT_NE(run.out.find("\"image\": {\"width\": 868, \"height\": 600}"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\"background\": 80"), std::string::npos);
   EXPECT_NE(run.out.find("\"vanishingPoints\""), std::string::npos);
@@ -53,7 +53,7 @@ TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   testing::SceneFileContents contents;
   std::string error;
   ASSERT_TRUE(testing::readSceneFile(scene, contents, error)) << error;
-  EXPECT_EQ(contents.width, 640u);
+  EXPECT_EQ(contents.width, 868u);
   EXPECT_EQ(contents.distances[0], 80.0f);
 
   testing::GlbFile glbFile;
@@ -85,7 +85,7 @@ TEST(ProcessRun, FailuresSayWhatWentWrong) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err.rfind("VORN rador error: ", 0), 0u);
 
-  run = runWith({testing::photoPath("P1020841.jpg"), "-o", dir.file("no-folder/x.vorn")});
+  run = runWith({testing::photoPath("building.jpg"), "-o", dir.file("no-folder/x.vorn")});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when writing a file", 0), 0u) << run.err;
 }
@@ -97,7 +97,7 @@ TEST(ProcessRun, PicturesThatCannotBeWrittenFailTheRunAndKeepWhatWasThere) {
   const std::string earlier = (fs::path(pictures) / "image-1-original-zoom-50.png").string();
   testing::writeFileBytes(earlier, "an earlier run's picture");
   setWriteFailureAfterBytes(0);  // a full disk
-  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "--show", "original",
+  const RunResult run = runWith({testing::photoPath("building.jpg"), "--show", "original",
                                  "--intermediate", pictures});
   setWriteFailureAfterBytes(-1);
   EXPECT_EQ(run.code, 1);
