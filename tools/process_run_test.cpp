@@ -106,5 +106,24 @@ TEST(ProcessRun, PicturesThatCannotBeWrittenFailTheRunAndKeepWhatWasThere) {
   EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 1);
 }
 
+// The photographs that every clone has, from the file to a scene with both chains.
+TEST(ProcessRun, TheRepositoryPhotographsGiveScenes) {
+  const std::pair<const char*, std::uint32_t> photographs[] = {{"building.jpg", 868},
+                                                               {"leuvenA.jpg", 751}};
+  for (const auto& [name, width] : photographs) {
+    for (const char* chain : {"refinedDetection=0", "refinedDetection=1"}) {
+      SCOPED_TRACE(std::string(name) + " " + chain);
+      testing::TempDir dir;
+      const RunResult run =
+          runWith({testing::photoPath(name), "-o", dir.file("scene.vorn"), "--set", chain});
+      ASSERT_EQ(run.code, 0) << run.err;
+      testing::SceneFileContents contents;
+      std::string error;
+      ASSERT_TRUE(testing::readSceneFile(dir.file("scene.vorn"), contents, error)) << error;
+      EXPECT_EQ(contents.width, width);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::tools
