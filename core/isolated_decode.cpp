@@ -205,6 +205,7 @@ void setDecoderProgramOverride(const std::string& path) { decoderOverride() = pa
 void setDecodeTimeLimit(std::chrono::milliseconds limit) { decodeTimeLimit = limit; }
 
 bool loadImageIsolated(const char* path, Image& image) {
+  setStatusDetail("");  // a detail is about this load or none
   if (path == nullptr) {
     setStatus(STATUS_READ_ERROR);
     return false;

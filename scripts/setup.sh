@@ -22,7 +22,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
 )
 if [ "$mode" = test ]; then
-  packages+=(xvfb xauth appstream desktop-file-utils nodejs npm)
+  packages+=(xvfb xauth appstream desktop-file-utils shared-mime-info nodejs npm)
   if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
     packages+=(clang-14 libclang-rt-14-dev)
   fi

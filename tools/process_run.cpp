@@ -84,7 +84,8 @@ int runProcess(const CommandLine& commandLine, std::ostream& out, std::ostream& 
   InstalledCallbacks restore;
   for (const std::string& path : commandLine.images) {
     if (!imageList().add(path.c_str())) {
-      printError(err, takeStatus(), path);
+      const std::string detail = statusDetail();
+      printError(err, takeStatus(), detail.empty() ? path : path + ": " + detail);
       return 1;
     }
   }
