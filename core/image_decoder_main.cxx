@@ -118,6 +118,11 @@ int main(int argc, char** argv) {
   limitThisProcess();
   // The image keeps DevIL started; the picture goes out straight from the decoder's buffer.
   const vorn::Image keepsTheDecoderStarted(1, 1, 24);
+  // Only a regular file is decoded: opening a FIFO or a device could block or never end.
+  struct stat info {};
+  if (::stat(argv[1], &info) == 0 && !S_ISREG(info.st_mode)) {
+    std::_Exit(vorn::writeDecodeFailure(STDOUT_FILENO, vorn::STATUS_READ_ERROR) ? 0 : 1);
+  }
   confinedFile.path = argv[1];
   ilSetRead(openConfined, closeConfined, endOfConfined, getcConfined, readConfined, seekConfined,
             tellConfined);

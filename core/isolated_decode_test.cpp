@@ -331,6 +331,18 @@ TEST(IsolatedDecode, MissingDecoderIsAReadErrorAndNothingIsDecodedHere) {
   setStatusDetail("");
 }
 
+// Opening a FIFO without a writer blocks, and a device may never end: both are refused before
+// decoding (a decoder held up would give a bad file after the time limit instead).
+TEST(IsolatedDecode, AFifoOrADeviceIsARefusedReadAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir.file("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(failedLoadStatus(path), STATUS_READ_ERROR);
+  }
+}
+
 TEST(IsolatedDecode, TheBuiltDecoderIsFound) {
   // This test program is in the build tree, so it runs the decoder built with it, which is
   // built in the same folder.
