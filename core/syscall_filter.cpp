@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,7 +23,9 @@ enum class Allowed {
   ON_FILE,           // first argument: the image file
   ON_ANSWER,         // first argument: the answer pipe or standard error
   NOT_EXECUTABLE,    // memory protection (third argument) without PROT_EXEC
-  ONLY_FOR_READING,  // openat whose flags (third argument) open for reading and create nothing
+  OPEN_FOR_READING,  // open whose flags (second argument) open for reading and create nothing
+  OPENAT_FOR_READING,  // the same for openat, whose flags are its third argument
+  TERMINAL_QUERY,    // ioctl asking whether a descriptor is a terminal (TCGETS), nothing else
 };
 
 struct Rule {
@@ -60,10 +63,13 @@ constexpr Rule DECODING_RULES[] = {
 // for finding the decoder's faults, so its report must get out; it still cannot create, write
 // or send anything, nor start a program.
 constexpr Rule SANITIZER_RULES[] = {
-    {SCMP_SYS(openat), Allowed::ONLY_FOR_READING},
+    {SCMP_SYS(open), Allowed::OPEN_FOR_READING},
+    {SCMP_SYS(openat), Allowed::OPENAT_FOR_READING},
     {SCMP_SYS(read), Allowed::ALWAYS},
     {SCMP_SYS(pread64), Allowed::ALWAYS},
     {SCMP_SYS(close), Allowed::ALWAYS},
+    {SCMP_SYS(fcntl), Allowed::ALWAYS},
+    {SCMP_SYS(ioctl), Allowed::TERMINAL_QUERY},
     {SCMP_SYS(fstat), Allowed::ALWAYS},
     {SCMP_SYS(newfstatat), Allowed::ALWAYS},
     {SCMP_SYS(readlink), Allowed::ALWAYS},
@@ -76,13 +82,14 @@ constexpr Rule SANITIZER_RULES[] = {
     {SCMP_SYS(rt_sigaction), Allowed::ALWAYS},
     {SCMP_SYS(rt_sigprocmask), Allowed::ALWAYS},
     {SCMP_SYS(sigaltstack), Allowed::ALWAYS},
-    {SCMP_SYS(prctl), Allowed::ALWAYS},
     {SCMP_SYS(getrlimit), Allowed::ALWAYS},
     {SCMP_SYS(prlimit64), Allowed::ALWAYS},
-    {SCMP_SYS(uname), Allowed::ALWAYS},
     {SCMP_SYS(clock_gettime), Allowed::ALWAYS},
 };
 #endif
+
+// The open flags of anything but reading an existing file.
+[[maybe_unused]] constexpr uint32_t OPENING_FOR_WRITING = O_ACCMODE | O_CREAT | O_TRUNC;
 
 bool addRule(void* filter, const Rule& rule, int file, int answer) {
   const uint32_t allow = SCMP_ACT_ALLOW;
@@ -100,11 +107,15 @@ bool addRule(void* filter, const Rule& rule, int file, int answer) {
     case Allowed::NOT_EXECUTABLE:
       return seccomp_rule_add(filter, allow, rule.syscall, 1,
                               SCMP_A2_32(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
-    case Allowed::ONLY_FOR_READING:
+    case Allowed::OPEN_FOR_READING:
       return seccomp_rule_add(filter, allow, rule.syscall, 1,
-                              SCMP_A2_32(SCMP_CMP_MASKED_EQ,
-                                         O_ACCMODE | O_CREAT | O_TRUNC,
-                                         O_RDONLY)) == 0;
+                              SCMP_A1_32(SCMP_CMP_MASKED_EQ, OPENING_FOR_WRITING, O_RDONLY)) == 0;
+    case Allowed::OPENAT_FOR_READING:
+      return seccomp_rule_add(filter, allow, rule.syscall, 1,
+                              SCMP_A2_32(SCMP_CMP_MASKED_EQ, OPENING_FOR_WRITING, O_RDONLY)) == 0;
+    case Allowed::TERMINAL_QUERY:
+      return seccomp_rule_add(filter, allow, rule.syscall, 1,
+                              SCMP_A1_32(SCMP_CMP_EQ, uint32_t(TCGETS))) == 0;
   }
   return false;
 }

@@ -86,11 +86,6 @@ TEST_F(SyscallFilter, AnyOtherCallKillsTheDecoder) {
   const Case cases[] = {
       {"creating a file", [&] { ::open(created.c_str(), O_WRONLY | O_CREAT, 0600); }},
       {"writing to another descriptor", [&] { (void)!::write(other[1], "x", 1); }},
-      {"reading another descriptor",
-       [&] {
-         char byte;
-         (void)!::read(other[0], &byte, 1);
-       }},
       {"a network socket", [] { ::socket(AF_INET, SOCK_STREAM, 0); }},
       {"starting a program",
        [] {
@@ -105,6 +100,11 @@ TEST_F(SyscallFilter, AnyOtherCallKillsTheDecoder) {
 #if !defined(VORN_ADDRESS_SANITIZER)
       // Builds with the address sanitizer let files be read, for the sanitizer's report.
       {"opening a file for reading", [] { ::open("/etc/passwd", O_RDONLY); }},
+      {"reading another descriptor",
+       [&] {
+         char byte;
+         (void)!::read(other[0], &byte, 1);
+       }},
 #endif
   };
   for (const Case& c : cases) {
