@@ -33,6 +33,9 @@ namespace {
 // stream never asks the system for one.
 constexpr std::size_t FILE_BUFFER_SIZE = std::size_t(1) << 16;
 
+// The environment variable of the tests' probe of the filter (see openConfined).
+constexpr const char* FILTER_PROBE_VARIABLE = "VORN_DECODER_FILTER_PROBE";
+
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
   const rlimit limit{soft, hard};
   ::setrlimit(resource, &limit);
@@ -85,6 +88,10 @@ ILHANDLE ILAPIENTRY openConfined(ILconst_string name) {
     std::_Exit(1);
   }
   confinedFile.stream = stream;
+  // For the tests: a decoder told to create a file once confined must die trying.
+  if (const char* probe = std::getenv(FILTER_PROBE_VARIABLE)) {
+    ::open(probe, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  }
   return stream;
 }
 

@@ -331,6 +331,23 @@ TEST(IsolatedDecode, MissingDecoderIsAReadErrorAndNothingIsDecodedHere) {
   setStatusDetail("");
 }
 
+// The decoder is confined while it reads the file: one that tries to create a file then (as a
+// probe variable tells it to) is killed, and the load fails as for a bad file.
+TEST(IsolatedDecode, TheDecoderCannotCreateAFileWhileDecoding) {
+  TempDir dir;
+  const std::string photo = dir.file("picture.bmp");
+  ASSERT_TRUE(previousContent().saveImage(photo.c_str()));
+  const std::string probe = dir.file("created-by-the-decoder");
+  ::setenv("VORN_DECODER_FILTER_PROBE", probe.c_str(), 1);
+  const StatusCode status = failedLoadStatus(photo);
+  ::unsetenv("VORN_DECODER_FILTER_PROBE");
+  EXPECT_EQ(status, STATUS_BAD_FORMAT);
+  EXPECT_FALSE(std::filesystem::exists(probe));
+  // Without the probe the same file loads.
+  Image image(1, 1, 24);
+  EXPECT_TRUE(image.loadImage(photo.c_str())) << takeStatus();
+}
+
 // Opening a FIFO without a writer blocks, and a device may never end: both are refused before
 // decoding (a decoder held up would give a bad file after the time limit instead).
 TEST(IsolatedDecode, AFifoOrADeviceIsARefusedReadAtOnce) {
