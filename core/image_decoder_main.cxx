@@ -22,6 +22,14 @@
 #include "core/status.h"
 #include "core/syscall_filter.h"
 
+#if defined(VORN_ADDRESS_SANITIZER) && defined(__clang__)
+// clang's sanitizer runtime names the functions of a report by starting a symbolizer program,
+// which the filter forbids: in its builds the decoder's reports give module offsets instead
+// (the runtime of g++ names them itself).
+extern "C" const char* __asan_default_options() { return "symbolize=0"; }
+extern "C" const char* __ubsan_default_options() { return "symbolize=0"; }
+#endif
+
 namespace {
 
 // Room for four copies of the largest picture at 4 bytes a pixel (a reader's own buffer, the
