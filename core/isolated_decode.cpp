@@ -183,16 +183,19 @@ bool badAnswer() {
 }  // namespace
 
 std::string expectedDecoderProgramPath() {
+  namespace fs = std::filesystem;
   if (!decoderOverride().empty()) return decoderOverride();
   std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return VORN_DECODER_FROM_PROGRAMS;
-  const std::filesystem::path buildTree = std::filesystem::canonical(VORN_BUILD_DIR, error);
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) return (fs::path(VORN_DECODER_FOLDER_FROM_PROGRAMS) / DECODER_PROGRAM_NAME).string();
+  const fs::path buildTree = fs::canonical(VORN_BUILD_DIR, error);
   const std::string prefix = buildTree.string() + "/";
   if (!error && executable.string().compare(0, prefix.size(), prefix) == 0) {
-    return VORN_DECODER_BUILD_PATH;
+    return (fs::path(VORN_DECODER_BUILD_FOLDER) / DECODER_PROGRAM_NAME).string();
   }
-  return (executable.parent_path() / VORN_DECODER_FROM_PROGRAMS).lexically_normal().string();
+  const fs::path installed =
+      executable.parent_path() / VORN_DECODER_FOLDER_FROM_PROGRAMS / DECODER_PROGRAM_NAME;
+  return installed.lexically_normal().string();
 }
 
 std::string decoderProgramPath() {
