@@ -25,8 +25,10 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # One virtual X display for every run. Xvfb picks a free display number itself and writes it
 # to the descriptor given by -displayfd once it accepts connections, so test runs side by side
 # on one machine never reach each other's server, nor a number another server has just taken.
+# -noreset: by default the server resets when its last client leaves, and a test connecting
+# during the reset is refused ("could not connect to display") while the others run on.
 mkfifo "$runtime/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$runtime/display" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$runtime/display" \
   >"$runtime/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=
