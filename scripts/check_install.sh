@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and checks what was installed: every file where a
 # package keeps it, the decoder helper in lib/vorn-rador/ (not on the PATH), the installed tool
-# finding it from its own folder, a missing helper reported with the path looked at, and the
-# MIME types read by the MIME database.
+# finding it from its own folder, a missing helper reported with the path looked at, the bash
+# completion working from the installed tool's help, and the MIME types read by the MIME
+# database.
 #   scripts/check_install.sh BUILD_DIR [WITH_GUI (1 or 0, default 1)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +49,19 @@ case $error in
   *"Installation fault"*"$prefix/lib/vorn-rador/vorn-rador-decode"*) ;;
   *) fail "a missing helper is not reported with its path: $error" ;;
 esac
+
+# The completion reads the options, settings and picture names from the installed tool's help.
+complete_words() {
+  bash -c 'source "$1"; shift; shopt -s extglob; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+           _vorn_rador_process 2>/dev/null; echo "${COMPREPLY[*]}"' _ \
+    "$prefix/share/bash-completion/completions/vorn-rador-process" \
+    "$prefix/bin/vorn-rador-process" "$@"
+}
+[ "$(complete_words --gl)" = --gltf ] || fail "option completion gives '$(complete_words --gl)'"
+[ "$(complete_words --set refined)" = refinedDetection= ] ||
+  fail "setting completion gives '$(complete_words --set refined)'"
+[ "$(complete_words --show original,tex)" = original,textures ] ||
+  fail "picture completion gives '$(complete_words --show original,tex)'"
 
 if command -v update-mime-database >/dev/null; then
   update-mime-database "$prefix/share/mime"
