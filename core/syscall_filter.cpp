@@ -20,12 +20,12 @@ using Filter = std::unique_ptr<void, decltype(&seccomp_release)>;
 // Which argument values a rule lets through.
 enum class Allowed {
   ALWAYS,
-  ON_FILE,           // first argument: the image file
-  ON_ANSWER,         // first argument: the answer pipe or standard error
-  NOT_EXECUTABLE,    // memory protection (third argument) without PROT_EXEC
-  OPEN_FOR_READING,  // open whose flags (second argument) open for reading and create nothing
+  ON_FILE,             // first argument: the image file
+  ON_ANSWER,           // first argument: the answer pipe or standard error
+  NOT_EXECUTABLE,      // memory protection (third argument) without PROT_EXEC
+  OPEN_FOR_READING,    // open whose flags (second argument) read and create nothing
   OPENAT_FOR_READING,  // the same for openat, whose flags are its third argument
-  TERMINAL_QUERY,    // ioctl asking whether a descriptor is a terminal (TCGETS), nothing else
+  TERMINAL_QUERY,      // ioctl asking whether a descriptor is a terminal (TCGETS) only
 };
 
 struct Rule {
@@ -36,8 +36,7 @@ struct Rule {
 // What decoding needs: the decoder reads its file through a buffered stream (read, lseek),
 // takes and gives back memory (malloc: brk, mmap, munmap, mremap, madvise; mprotect when an
 // arena grows), writes or lends its answer and ends; the TIFF reader also asks how much memory
-// the machine has. The calls were found by tracing the
-// helper over every image format it reads.
+// the machine has. The calls were found by tracing the helper over every image format it reads.
 constexpr Rule DECODING_RULES[] = {
     {SCMP_SYS(read), Allowed::ON_FILE},
     {SCMP_SYS(lseek), Allowed::ON_FILE},
