@@ -3,8 +3,11 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "core/atomic_file.h"
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a SIGTERM during a save leaves no temporary file beside the file saved.
+  vorn::installTemporaryFileRemovalOnSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vorn-rador"));
   QGuiApplication::setDesktopFileName(QStringLiteral("vorn-rador"));

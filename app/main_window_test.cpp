@@ -1293,6 +1293,7 @@ TEST_F(MainWindowRunTest, ASyntheticRoomIsProcessedExportedSavedAndReopened) {
 }
 
 TEST_F(MainWindowRunTest, APhotographGivenOnTheCommandLineIsProcessedAndShown) {
+  VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   const QString photo = QString::fromStdString(testing::photoPath("P1040788.jpg"));
   ASSERT_TRUE(QFileInfo::exists(photo)) << photo.toStdString();
   window->openFiles({photo});

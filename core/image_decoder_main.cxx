@@ -1,6 +1,9 @@
 // The image decoder helper: decodes the image file open on its standard input (its argument is
 // the file's name, for the decoder's choice by extension) within bounds of memory, processor
-// time and no core dump, and writes the answer to its standard output. It opens no file itself.
+// time and no core dump, and writes the answer to its standard output. It opens no file itself,
+// and from the moment it has the file's bytes a system-call filter holds: the decoder uses
+// memory and writes its answer, and any other call kills it.
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +20,15 @@
 #include "core/image_limits.h"
 #include "core/isolated_decode.h"
 #include "core/status.h"
+#include "core/syscall_filter.h"
+
+#if defined(VORN_ADDRESS_SANITIZER) && defined(__clang__)
+// clang's sanitizer runtime names the functions of a report by starting a symbolizer program,
+// which the filter forbids: in its builds the decoder's reports give module offsets instead
+// (the runtime of g++ names them itself).
+extern "C" const char* __asan_default_options() { return "symbolize=0"; }
+extern "C" const char* __ubsan_default_options() { return "symbolize=0"; }
+#endif
 
 namespace {
 
@@ -25,6 +37,9 @@ namespace {
 // the libraries.
 [[maybe_unused]] constexpr rlim_t ADDRESS_SPACE_LIMIT =
     vorn::MAX_IMAGE_FILE_BYTES + 4 * vorn::MAX_IMAGE_PIXELS * 4 + (rlim_t(512) << 20);
+
+// The environment variable of the tests' probe of the filter (see confine).
+constexpr const char* FILTER_PROBE_VARIABLE = "VORN_DECODER_FILTER_PROBE";
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
   const rlimit limit{soft, hard};
@@ -48,6 +63,16 @@ void limitThisProcess() {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
 }
 
+// Puts the filter on: every byte of the file is parsed under it. Without the filter nothing is
+// decoded (a kernel without seccomp fails every load).
+void confine() {
+  if (!vorn::confineToDecoding(STDIN_FILENO, STDOUT_FILENO)) std::_Exit(1);
+  // For the tests: a decoder told to create a file once confined must die trying.
+  if (const char* probe = std::getenv(FILTER_PROBE_VARIABLE)) {
+    ::open(probe, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +83,7 @@ int main(int argc, char** argv) {
   bool decoded = false;
   std::vector<std::uint8_t> bytes;
   if (vorn::readImageBytes(STDIN_FILENO, bytes)) {
+    confine();
     vorn::decodeImageBytes(bytes, argv[1], [&decoded](const vorn::DecodedPicture& picture) {
       decoded = true;
       // The pipe holds the decoder's own pages of the picture until the caller has read them,

@@ -232,24 +232,25 @@ class OpenFile {
 
 }  // namespace
 
-std::string decoderProgramPath() {
-  if (!decoderOverride().empty()) {
-    return isExecutableFile(decoderOverride()) ? decoderOverride() : std::string();
-  }
+std::string expectedDecoderProgramPath() {
+  namespace fs = std::filesystem;
+  if (!decoderOverride().empty()) return decoderOverride();
   std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const std::string beside = (executable.parent_path() / DECODER_PROGRAM_NAME).string();
-    if (isExecutableFile(beside)) return beside;
-    const std::filesystem::path buildTree = std::filesystem::canonical(VORN_BUILD_DIR, error);
-    const std::string prefix = buildTree.string() + "/";
-    if (!error && executable.string().compare(0, prefix.size(), prefix) == 0 &&
-        isExecutableFile(VORN_DECODER_BUILD_PATH)) {
-      return VORN_DECODER_BUILD_PATH;
-    }
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) return (fs::path(VORN_DECODER_FOLDER_FROM_PROGRAMS) / DECODER_PROGRAM_NAME).string();
+  const fs::path buildTree = fs::canonical(VORN_BUILD_DIR, error);
+  const std::string prefix = buildTree.string() + "/";
+  if (!error && executable.string().compare(0, prefix.size(), prefix) == 0) {
+    return (fs::path(VORN_DECODER_BUILD_FOLDER) / DECODER_PROGRAM_NAME).string();
   }
-  if (isExecutableFile(VORN_DECODER_INSTALL_PATH)) return VORN_DECODER_INSTALL_PATH;
-  return {};
+  const fs::path installed =
+      executable.parent_path() / VORN_DECODER_FOLDER_FROM_PROGRAMS / DECODER_PROGRAM_NAME;
+  return installed.lexically_normal().string();
+}
+
+std::string decoderProgramPath() {
+  const std::string path = expectedDecoderProgramPath();
+  return isExecutableFile(path) ? path : std::string();
 }
 
 void setDecoderProgramOverride(const std::string& path) { decoderOverride() = path; }
@@ -257,17 +258,22 @@ void setDecoderProgramOverride(const std::string& path) { decoderOverride() = pa
 void setDecodeTimeLimit(std::chrono::milliseconds limit) { decodeTimeLimit = limit; }
 
 bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera) {
+  setStatusDetail("");  // a detail is about this load or none
   // The file is opened here, so that what cannot be decoded (a FIFO, a device, a folder, a
   // file beyond the size limit) is refused before any decoder starts.
   const OpenFile file(openImageFile(path));
   if (file.fd() < 0) return false;
-  const std::string program = decoderProgramPath();
-  DecoderRun decoder;
-  if (program.empty() || !decoder.start(program, path, file.fd())) {
+  const std::string program = expectedDecoderProgramPath();
+  if (!isExecutableFile(program)) {
     setStatus(STATUS_READ_ERROR);
-    setStatusDetail(std::string(path) + ": decoding: the decoder helper " +
-                    (program.empty() ? std::string(DECODER_PROGRAM_NAME) + " was not found"
-                                     : program + " could not be started"));
+    setStatusDetail("Installation fault: no image decoder program at " + program);
+    return false;
+  }
+  DecoderRun decoder;
+  if (!decoder.start(program, path, file.fd())) {
+    setStatus(STATUS_READ_ERROR);
+    setStatusDetail(std::string(path) + ": decoding: the decoder helper " + program +
+                    " could not be started");
     return false;
   }
   DecodeAnswerBytes bytes;

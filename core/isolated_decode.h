@@ -9,7 +9,8 @@
 
 namespace vorn {
 
-// The decoder program's file name; it is installed beside the application.
+// The decoder program's file name. It is installed in a private folder of the package
+// (lib/vorn-rador/ beside the programs' bin/), where the programs find it from their own folder.
 constexpr const char* DECODER_PROGRAM_NAME = "vorn-rador-decode";
 
 // A decoder still running after this long is killed and the load fails.
@@ -20,15 +21,18 @@ constexpr std::chrono::milliseconds DEFAULT_DECODE_TIME_LIMIT{20000};
 // decoder, as its standard input. False with status 10 when the file cannot be opened, is not
 // a regular file (a FIFO, a device, a folder) or no decoder can be started (the image is then
 // not loaded at all: decoding in this process would bring back the risk the decoder process
-// exists for); status 15 for a bad file and for a decoder that crashes, is killed, runs out of
+// exists for; a missing decoder is an installation fault, and the status detail names the path
+// looked at); status 15 for a bad file and for a decoder that crashes, is killed, runs out of
 // time or sends anything but a sound answer. Every failure leaves a status detail naming the
 // file and the reason. On failure the image is untouched; on success `camera` (when given)
 // receives the photograph's focal length record.
 bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera = nullptr);
 
-// The decoder program that loads run: the override when one is set; else the one beside the
-// running executable; else, for an executable of this build tree, the one built with it;
-// else the one of the installation prefix. Empty when none of them is there.
+// Where the decoder program is looked for: the override when one is set; else, for an
+// executable of this build tree, the one built with it; else the installed one, found from the
+// running executable's folder (../lib/vorn-rador/ from bin/).
+std::string expectedDecoderProgramPath();
+// That path when an executable file is there; empty when not.
 std::string decoderProgramPath();
 
 // For tests: run another program as the decoder (empty: the search above again), and bound

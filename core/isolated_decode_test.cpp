@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -133,7 +134,16 @@ TEST(IsolatedDecode, GivesWhatDecodingInThisProcessGives) {
   ASSERT_TRUE(testing::makeRgbImage(300, 200, colour).saveImage(dir.file("rgb.tga").c_str()));
   ASSERT_TRUE(testing::makeRgbImage(64, 48, colour).saveImage(dir.file("photo.jpg").c_str()));
   ASSERT_TRUE(rgba.saveImage(dir.file("rgba.png").c_str()));
-  for (const char* name : {"palette.bmp", "gray.png", "rgb.tga", "photo.jpg", "rgba.png"}) {
+  // Every format the image library writes too, each read by the decoder under its system-call
+  // filter: a call that a reader needs and the filter lacks would kill the decoder here.
+  const std::vector<std::string> alsoWritten = {"rgb.bmp", "rgb.tif", "rgb.ppm", "rgb.pcx",
+                                               "rgb.sgi", "rgb.psd", "rgb.dds"};
+  for (const std::string& name : alsoWritten) {
+    ASSERT_TRUE(testing::makeRgbImage(33, 17, colour).saveImage(dir.file(name).c_str())) << name;
+  }
+  std::vector<std::string> names = {"palette.bmp", "gray.png", "rgb.tga", "photo.jpg", "rgba.png"};
+  names.insert(names.end(), alsoWritten.begin(), alsoWritten.end());
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     Image here(1, 1, 24), isolated(1, 1, 24);
     ASSERT_TRUE(here.loadImageInProcess(dir.file(name).c_str())) << takeStatus();
@@ -351,20 +361,57 @@ TEST(IsolatedDecode, MissingDecoderIsAReadErrorAndNothingIsDecodedHere) {
   TempDir dir;
   const std::string photo = dir.file("picture.bmp");
   ASSERT_TRUE(previousContent().saveImage(photo.c_str()));
-  {
-    DecoderStandIn decoder(dir.file("no-such-decoder"));
+  for (const std::string& program : {dir.file("no-such-decoder"), dir.file("not-executable")}) {
+    SCOPED_TRACE(program);
+    testing::writeFileBytes(dir.file("not-executable"), "#!/bin/sh\n");
+    DecoderStandIn decoder(program);
     EXPECT_EQ(decoderProgramPath(), "");
-    EXPECT_EQ(failedLoadStatus(photo), STATUS_READ_ERROR);
+    Image image = previousContent();
+    takeStatus();
+    EXPECT_FALSE(image.loadImage(photo.c_str()));
+    expectPreviousContent(image);
+    // An installation fault, naming where the decoder was looked for.
+    EXPECT_EQ(statusDetail(), "Installation fault: no image decoder program at " + program);
+    EXPECT_EQ(takeStatus(), STATUS_READ_ERROR);
   }
-  testing::writeFileBytes(dir.file("not-executable"), "#!/bin/sh\n");
-  DecoderStandIn decoder(dir.file("not-executable"));
-  EXPECT_EQ(failedLoadStatus(photo), STATUS_READ_ERROR);
+}
+
+// The decoder is confined while it reads the file: one that tries to create a file then (as a
+// probe variable tells it to) is killed, and the load fails as for a bad file.
+TEST(IsolatedDecode, TheDecoderCannotCreateAFileWhileDecoding) {
+  TempDir dir;
+  const std::string photo = dir.file("picture.bmp");
+  ASSERT_TRUE(previousContent().saveImage(photo.c_str()));
+  const std::string probe = dir.file("created-by-the-decoder");
+  ::setenv("VORN_DECODER_FILTER_PROBE", probe.c_str(), 1);
+  const StatusCode status = failedLoadStatus(photo);
+  ::unsetenv("VORN_DECODER_FILTER_PROBE");
+  EXPECT_EQ(status, STATUS_BAD_FORMAT);
+  EXPECT_FALSE(std::filesystem::exists(probe));
+  // Without the probe the same file loads.
+  Image image(1, 1, 24);
+  EXPECT_TRUE(image.loadImage(photo.c_str())) << takeStatus();
+}
+
+// Opening a FIFO without a writer blocks, and a device may never end: both are refused before
+// decoding (a decoder held up would give a bad file after the time limit instead).
+TEST(IsolatedDecode, AFifoOrADeviceIsARefusedReadAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir.file("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(failedLoadStatus(path), STATUS_READ_ERROR);
+  }
 }
 
 TEST(IsolatedDecode, TheBuiltDecoderIsFound) {
+  // This test program is in the build tree, so it runs the decoder built with it, which is
+  // built in the same folder.
   const std::string program = decoderProgramPath();
-  ASSERT_NE(program, "");
-  EXPECT_EQ(program.substr(program.rfind('/') + 1), DECODER_PROGRAM_NAME);
+  EXPECT_EQ(program, expectedDecoderProgramPath());
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(std::filesystem::path(program), self.parent_path() / DECODER_PROGRAM_NAME);
   Image image = previousContent();
   EXPECT_FALSE(image.loadImage(nullptr));
   EXPECT_EQ(takeStatus(), STATUS_READ_ERROR);

@@ -295,8 +295,8 @@ TEST(LineSegmentDetector, ReductionOfLargePictures) {
 }
 
 TEST(LineSegmentDetectorOnAPhotograph, ACorridorHasManyLongSegments) {
+  VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   const std::string path = testing::photoPath("P1020833.jpg");
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no photographs in " << testing::photosDir();
   Image photo(1, 1, 8);
   ASSERT_TRUE(photo.loadImage(path.c_str()));
   photo.convertToRgb24();

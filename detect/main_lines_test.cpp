@@ -195,6 +195,7 @@ double nearEdges(const MainLine& line, const std::uint8_t* edges, std::uint32_t 
 }
 
 TEST(MainLinesOfAPhotograph, FollowItsStrongStraightEdges) {
+  VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   // A corridor: gray levels, simple laplacian, simple threshold at 20, polar Hough with as many
   // angles as columns, high-pass filter, main lines at 0.2.
   Image photo(1, 1, 8);

@@ -112,7 +112,7 @@ TEST_F(RefinedDetection, RecoversTheCameraOfClutteredRooms) {
 // With the refined detection the run reports the same progress steps and shows the same
 // pictures with the same captions as the original chain.
 TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
-  ASSERT_TRUE(imageList().add(testing::photoPath("P1020928.jpg").c_str()));
+  ASSERT_TRUE(imageList().add(testing::photoPath("building.jpg").c_str()));
   struct Run {
     std::vector<float> progress;
     std::vector<std::string> captions;
@@ -156,7 +156,7 @@ TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
 // Every edge filter and thresholding feeds the line support: the edge map it leaves and the
 // gray levels of the working picture.
 TEST_F(RefinedDetection, WorksAfterEveryEdgeFilterAndThresholding) {
-  ASSERT_TRUE(imageList().add(testing::photoPath("P1020928.jpg").c_str()));
+  ASSERT_TRUE(imageList().add(testing::photoPath("building.jpg").c_str()));
   struct Case {
     std::uint8_t filter, mode;
     bool neighbours;
@@ -275,7 +275,7 @@ TEST_F(RefinedDetection, SwitchedOffTheRunIsTheOriginalChainBitForBit) {
   SyntheticRoom walls;
   testing::paintTiles(walls);
   Image photograph(1, 1, 24);
-  ASSERT_TRUE(photograph.loadImage(testing::photoPath("P1020928.jpg").c_str()));
+  ASSERT_TRUE(photograph.loadImage(testing::photoPath("building.jpg").c_str()));
   const Image room = testing::renderRoom(walls, camera);
   struct Case {
     const char* name;

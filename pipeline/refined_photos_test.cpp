@@ -47,6 +47,7 @@ class RefinedPhotos : public ::testing::TestWithParam<int> {
 // the vertical within 3 degrees on all six; the reduced speeds must detect every photograph,
 // and their errors are printed for the comparison.
 TEST_P(RefinedPhotos, HorizonAndVerticalAgainstTheGroundTruth) {
+  VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   const std::vector<testing::PhotoTruth> truths = testing::readPhotoTruths();
   ASSERT_EQ(truths.size(), 6u);
   const int speed = GetParam();

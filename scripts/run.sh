@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the application.
+# Installs what is missing for building and running (not the test tools), builds, and starts the
+# application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh run
 bash scripts/build.sh build
 if [ -x build/app/vorn-rador ]; then
   exec build/app/vorn-rador "$@"

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing VORN rador need, and the glTF
-# validator the export tests run with Node.js. Each step runs only when its part is missing.
-# With CI=true or VORN_FUZZ=1 also clang 14 with its libFuzzer and sanitizer runtimes, which
-# build the fuzz targets.
+# Installs the Debian packages VORN rador needs, each only when it is missing.
+#   scripts/setup.sh run    what building and running the programs need
+#   scripts/setup.sh test   that and what the tests need: the virtual X display, the AppStream
+#                           and desktop entry checkers, and the glTF validator the export tests
+#                           run with Node.js (the default)
+# With CI=true or VORN_FUZZ=1 the test mode also installs clang 14 with its libFuzzer and
+# sanitizer runtimes, which build the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-test}
+case $mode in
+  run | test) ;;
+  *) echo "usage: scripts/setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
+# Building needs the test frameworks too: the build always makes the tests and benchmarks.
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdevil-dev libexif-dev nlohmann-json3-dev libcli11-dev python3-jsonschema
-  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri
-  xvfb xauth fonts-dejavu-core libxcb1-dev
-  nodejs npm
+  libdevil-dev libexif-dev nlohmann-json3-dev libcli11-dev libseccomp-dev
+  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core libxcb1-dev
 )
-if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
-  packages+=(clang-14 libclang-rt-14-dev)
+if [ "$mode" = test ]; then
+  packages+=(xvfb xauth appstream desktop-file-utils shared-mime-info nodejs npm python3-jsonschema)
+  if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+  fi
 fi
 
 missing=()
@@ -38,6 +48,8 @@ if ((${#missing[@]} > 0)); then
   "${sudo[@]}" apt-get update -q
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+[ "$mode" = test ] || exit 0
 
 # The Khronos glTF validator, kept inside the project (the tests look for it there).
 validator_version=2.0.0-dev.3.10

@@ -7,23 +7,44 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
-trap 'rm -rf "$runtime"' EXIT
+xvfb_pid=
+fuzz_work=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$runtime" ${fuzz_work:+"$fuzz_work"}
+}
+trap cleanup EXIT
 export XDG_RUNTIME_DIR=$runtime
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
+
+# One virtual X display for every run. Xvfb picks a free display number itself and writes it
+# to the descriptor given by -displayfd once it accepts connections, so test runs side by side
+# on one machine never reach each other's server, nor a number another server has just taken.
+# -noreset: by default the server resets when its last client leaves, and a test connecting
+# during the reset is refused ("could not connect to display") while the others run on.
+mkfifo "$runtime/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$runtime/display" \
+  >"$runtime/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+read -r display <"$runtime/display" || true
+if [ -z "$display" ]; then
+  echo "scripts/test.sh: the virtual X display did not start:" >&2
+  cat "$runtime/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=:$display
 
 run_suite() {
   local dir=$1
   shift
   bash scripts/build.sh "$dir" "$@"
-  # -a searches for a free display from a random start, so that test runs on one machine at
-  # the same time do not pick the same display number and reach each other's server.
-  xvfb-run -a -n $((100 + RANDOM % 800)) -s '-screen 0 1280x1024x24' \
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
 }
 
 run_suite build
@@ -42,7 +63,6 @@ if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
   bash scripts/build.sh build-fuzz -DVORN_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 \
     -DCMAKE_CXX_COMPILER=clang++-14
   fuzz_work=$(mktemp -d)
-  trap 'rm -rf "$runtime" "$fuzz_work"' EXIT
   # The targets run side by side, each with its own folder for the inputs it finds (the seed
   # corpus in the repository is only read). An input that takes longer than the timeout is a
   # hang; opening a project with the largest textures takes some twenty seconds here.

@@ -6,10 +6,13 @@
 
 #include <cmath>
 
+#include "testing/photos.h"
+
 namespace vorn::testing {
 namespace {
 
 TEST(PhotoTruth, RowsOfTheSharedPhotographs) {
+  VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   const std::vector<PhotoTruth> truths = readPhotoTruths();
   ASSERT_EQ(truths.size(), 6u);
   for (const PhotoTruth& truth : truths) {
@@ -49,6 +52,7 @@ struct UpOnly {
 };
 
 TEST(PhotoTruth, TheTrueCameraIsOffOnlyByItsPrincipalPoint) {
+  VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   for (const PhotoTruth& truth : readPhotoTruths()) {
     SCOPED_TRACE(truth.image);
     const float focal = float(truth.focal / (truth.height / 2.0));

@@ -3,11 +3,14 @@
 
 #include <iostream>
 
+#include "core/atomic_file.h"
 #include "core/context.h"
 #include "tools/command_line.h"
 #include "tools/process_run.h"
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a SIGTERM during a run leaves no temporary file beside the outputs.
+  vorn::installTemporaryFileRemovalOnSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   vorn::tools::CommandLine commandLine;
   std::string error;

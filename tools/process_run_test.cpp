@@ -60,7 +60,7 @@ TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   setIntermediateResults(SHOW_HEMISPHERE);
   const std::string scene = dir.file("hall.vorn");
   const std::string glb = dir.file("hall.glb");
-  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "-o", scene, "--gltf", glb,
+  const RunResult run = runWith({testing::photoPath("building.jpg"), "-o", scene, "--gltf", glb,
                                  "--json",
                            "--distances", "80,15,15,12,12", "--show", "main_lines,textures",
                            "--intermediate", dir.file("pictures"), "--set", GetParam()});
@@ -68,23 +68,23 @@ TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   const std::vector<nlohmann::json> lines = jsonLines(run.out);
   ASSERT_EQ(lines.size(), 1u);
   const nlohmann::json& report = lines[0];
-  EXPECT_EQ(report["input"], testing::photoPath("P1020841.jpg"));
-  EXPECT_EQ(report["image"]["width"], 640);
-  EXPECT_EQ(report["image"]["height"], 480);
+  EXPECT_EQ(report["input"], testing::photoPath("building.jpg"));
+  EXPECT_EQ(report["image"]["width"], 868);
+  EXPECT_EQ(report["image"]["height"], 600);
   EXPECT_EQ(report["box"]["distances"]["background"], 80.0);
   EXPECT_EQ(report["box"]["distances"]["floor"], 12.0);
   EXPECT_EQ(report["settings"]["computingSpeed"], 1);
   // The focal length in pixels of the photograph and the field of view tell the same camera.
   const double focal = report["camera"]["focalLengthPixels"];
   const double fov = report["camera"]["fieldOfViewDegrees"];
-  EXPECT_NEAR(2 * std::atan(240.0 / focal) * 180 / M_PI, fov, 1e-3);
+  EXPECT_NEAR(2 * std::atan(300.0 / focal) * 180 / M_PI, fov, 1e-3);
   // A finite point's direction is the ray through its position.
   for (const nlohmann::json& point : report["vanishingPoints"]) {
     if (point["type"] != "finite") continue;
     const double x = point["position"][0], y = point["position"][1];
     const nlohmann::json& d = point["direction"];
-    EXPECT_NEAR(double(d[0]) / -double(d[2]) * focal, x - 320, 0.05);
-    EXPECT_NEAR(double(d[1]) / -double(d[2]) * focal, 240 - y, 0.05);
+    EXPECT_NEAR(double(d[0]) / -double(d[2]) * focal, x - 434, 0.05);
+    EXPECT_NEAR(double(d[1]) / -double(d[2]) * focal, 300 - y, 0.05);
   }
   // Warnings go to standard error as well as into the report.
   for (const std::string warning : report["warnings"]) {
@@ -94,17 +94,17 @@ TEST_P(ProcessRunPhotograph, PhotographToSceneFileAndJson) {
   testing::SceneFileContents contents;
   std::string error;
   ASSERT_TRUE(testing::readSceneFile(scene, contents, error)) << error;
-  EXPECT_EQ(contents.width, 640u);
+  EXPECT_EQ(contents.width, 868u);
   EXPECT_EQ(contents.distances[0], 80.0f);
 
   testing::GlbFile glbFile;
   ASSERT_TRUE(testing::readGlb(glb, glbFile, error)) << error;
 
   // Pictures named by the image, its number and the stage, whatever the detection found.
-  EXPECT_TRUE(fs::exists(dir.file("pictures/P1020841-1-main_lines.png")));
+  EXPECT_TRUE(fs::exists(dir.file("pictures/building-1-main_lines.png")));
   for (const auto& entry : fs::directory_iterator(dir.file("pictures"))) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "P1020841-1-main_lines.png" || name.rfind("P1020841-1-texture_", 0) == 0)
+    EXPECT_TRUE(name == "building-1-main_lines.png" || name.rfind("building-1-texture_", 0) == 0)
         << name;
   }
   // The settings and callbacks of the library are left as they were found.
@@ -130,7 +130,7 @@ TEST(ProcessRun, FailuresSayWhatWentWrong) {
   EXPECT_EQ(run.code, EXIT_UNUSABLE_PHOTOGRAPH);
   EXPECT_EQ(run.err.rfind("VORN rador error: ", 0), 0u);
 
-  run = runWith({testing::photoPath("P1020841.jpg"), "-o", dir.file("no-folder/x.vorn")});
+  run = runWith({testing::photoPath("building.jpg"), "-o", dir.file("no-folder/x.vorn")});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when writing a file", 0), 0u) << run.err;
 }
@@ -139,10 +139,10 @@ TEST(ProcessRun, PicturesThatCannotBeWrittenFailTheRunAndKeepWhatWasThere) {
   testing::TempDir dir;
   const std::string pictures = dir.file("pictures");
   fs::create_directories(pictures);
-  const std::string earlier = (fs::path(pictures) / "P1020841-1-original.png").string();
+  const std::string earlier = (fs::path(pictures) / "building-1-original.png").string();
   testing::writeFileBytes(earlier, "an earlier run's picture");
   setWriteFailureAfterBytes(0);  // a full disk
-  const RunResult run = runWith({testing::photoPath("P1020841.jpg"), "--show", "original",
+  const RunResult run = runWith({testing::photoPath("building.jpg"), "--show", "original",
                                  "--intermediate", pictures});
   setWriteFailureAfterBytes(-1);
   EXPECT_EQ(run.code, 1);
@@ -156,7 +156,7 @@ TEST(ProcessRun, BatchCarriesOnPastAnUnusablePhotograph) {
   testing::TempDir dir;
   const std::string broken = dir.file("broken.jpg");
   testing::writeFileBytes(broken, "not a photograph");
-  const std::string a = testing::photoPath("P1020841.jpg");
+  const std::string a = testing::photoPath("leuvenA.jpg");
   const std::string b = testing::photoPath("building.jpg");
   std::map<int, std::string> outputs;
   for (const char* jobs : {"1", "3"}) {
@@ -178,7 +178,7 @@ TEST(ProcessRun, BatchCarriesOnPastAnUnusablePhotograph) {
     ASSERT_EQ(lines.size(), 2u) << run.out;
     EXPECT_EQ(lines[0]["input"], a);
     EXPECT_EQ(lines[1]["input"], b);
-    for (const char* name : {"P1020841.vorn", "P1020841.glb", "building.vorn", "building.glb"}) {
+    for (const char* name : {"leuvenA.vorn", "leuvenA.glb", "building.vorn", "building.glb"}) {
       EXPECT_TRUE(fs::exists(fs::path(folder) / name)) << name;
     }
     EXPECT_FALSE(fs::exists(fs::path(folder) / "broken.vorn"));
@@ -186,7 +186,7 @@ TEST(ProcessRun, BatchCarriesOnPastAnUnusablePhotograph) {
     // Byte for byte the same scenes, whether one at a time or side by side.
     if (std::string(jobs) == "3") {
       EXPECT_EQ(outputs[1], outputs[3]);
-      for (const char* name : {"P1020841.vorn", "building.vorn", "building.glb"}) {
+      for (const char* name : {"leuvenA.vorn", "building.vorn", "building.glb"}) {
         EXPECT_EQ(testing::readFileBytes(dir.file(std::string("out-1/") + name)),
                   testing::readFileBytes(dir.file(std::string("out-3/") + name)))
             << name;
@@ -199,7 +199,7 @@ TEST(ProcessRun, BatchThatCannotWriteIsASystemFailure) {
   testing::TempDir dir;
   testing::writeFileBytes(dir.file("file"), "");
   const RunResult run =
-      runWith({"--output-dir", dir.file("file/sub"), testing::photoPath("P1020841.jpg")});
+      runWith({"--output-dir", dir.file("file/sub"), testing::photoPath("building.jpg")});
   EXPECT_EQ(run.code, EXIT_SYSTEM_FAILURE);
   EXPECT_EQ(run.err.rfind("VORN rador error: Error when writing a file", 0), 0u) << run.err;
 }
@@ -210,6 +210,7 @@ TEST(ProcessRun, BatchThatCannotWriteIsASystemFailure) {
 class ProcessRunSeveral : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ProcessRunSeveral, WritesTheSceneOfTheLastImageAlone) {
+  VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   testing::TempDir dir;
   const std::string first = testing::photoPath("leuvenA.jpg");
   const std::string last = testing::photoPath("P1020887.jpg");
@@ -279,6 +280,25 @@ TEST(ProcessRun, TheReportSaysWhereTheFocalLengthCameFrom) {
         EXPECT_NEAR(fov, 60.0, 3.0);
         EXPECT_TRUE(report["warnings"].empty()) << report["warnings"];
       }
+    }
+  }
+}
+
+// The photographs that every clone has, from the file to a scene with both chains.
+TEST(ProcessRun, TheRepositoryPhotographsGiveScenes) {
+  const std::pair<const char*, std::uint32_t> photographs[] = {{"building.jpg", 868},
+                                                               {"leuvenA.jpg", 751}};
+  for (const auto& [name, width] : photographs) {
+    for (const char* chain : {"refinedDetection=0", "refinedDetection=1"}) {
+      SCOPED_TRACE(std::string(name) + " " + chain);
+      testing::TempDir dir;
+      const RunResult run =
+          runWith({testing::photoPath(name), "-o", dir.file("scene.vorn"), "--set", chain});
+      ASSERT_EQ(run.code, 0) << run.err;
+      testing::SceneFileContents contents;
+      std::string error;
+      ASSERT_TRUE(testing::readSceneFile(dir.file("scene.vorn"), contents, error)) << error;
+      EXPECT_EQ(contents.width, width);
     }
   }
 }
