@@ -142,6 +142,8 @@ class ScopedFieldOfView {
 
 }  // namespace
 
+double infiniteTestFocal() { return focalOfFieldOfView(fieldOfView()); }
+
 CameraPoints scaledPoints(const CameraPoints& points, std::uint32_t width, std::uint32_t height) {
   CameraPoints out = points;
   out.width = width;
@@ -216,7 +218,7 @@ CameraPoints pointsOfCamera(const TipSceneRecord& scene, std::uint32_t width,
     bool finite = false;
     if (c[2] != 0.0) {
       const ImagePoint p{(-focal * c[0] / c[2] * h + w) / 2.0, (h + focal * c[1] / c[2] * h) / 2.0};
-      finite = setFiniteUnlessFar(columns[j], p, width, height, focal, infiniteAngle);
+      finite = setFiniteUnlessFar(columns[j], p, width, height, infiniteTestFocal(), infiniteAngle);
     }
     columnInfinite[j] = finite ? 0 : 1;
     if (!finite) setInfinite(columns[j], {c[0], -c[1]});
@@ -360,9 +362,7 @@ CameraGeometry::CameraGeometry(const TipSceneRecord& scene, const DetectionRepor
                                const CameraPoints* start, std::uint32_t width,
                                std::uint32_t height)
     : width_(width), height_(height), infiniteAngle_(infiniteVpAngle()) {
-  referenceFocal_ = usableFocal(scene.focalLength) && usableRotation(scene.rotation)
-                        ? scene.focalLength
-                        : float(focalOfFieldOfView(fieldOfView()));
+  referenceFocal_ = float(infiniteTestFocal());
   if (detection != nullptr && detection->workingWidth > 0 && detection->workingHeight > 0) {
     detected_ = scaledPoints(detectedPoints(*detection), width, height);
     const double sx = double(width) / detection->workingWidth;
@@ -482,6 +482,30 @@ bool CameraGeometry::applyTo(TipSceneRecord& scene) const {
   std::copy(std::begin(camera.rotation), std::end(camera.rotation), std::begin(scene.rotation));
   buildBox(scene);
   return true;
+}
+
+CameraViewMapping fittedMapping(std::uint32_t width, std::uint32_t height, int viewWidth,
+                                int viewHeight) {
+  CameraViewMapping mapping;
+  if (width == 0 || height == 0 || viewWidth <= 0 || viewHeight <= 0) return mapping;
+  const double room = 1.0 + 2.0 * CAMERA_FIT_BORDER;
+  mapping.scale = std::min(viewWidth / (width * room), viewHeight / (height * room));
+  mapping.offsetX = (viewWidth - mapping.scale * width) / 2.0;
+  mapping.offsetY = (viewHeight - mapping.scale * height) / 2.0;
+  return mapping;
+}
+
+CameraViewMapping zoomedMapping(const CameraViewMapping& mapping, const CameraViewMapping& fitted,
+                                double factor, ImagePoint about) {
+  if (!(factor > 0.0) || !std::isfinite(factor)) return mapping;
+  const double scale = std::clamp(mapping.scale * factor, fitted.scale * CAMERA_ZOOM_OUT_LIMIT,
+                                  fitted.scale * CAMERA_ZOOM_IN_LIMIT);
+  const ImagePoint fixed = mapping.toImage(about);
+  CameraViewMapping zoomed;
+  zoomed.scale = scale;
+  zoomed.offsetX = about.x - scale * fixed.x;
+  zoomed.offsetY = about.y - scale * fixed.y;
+  return zoomed;
 }
 
 std::string cameraSummary(const CameraSolution& camera) {

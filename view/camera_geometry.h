@@ -66,8 +66,13 @@ void segmentsVanishingPoint(const ControlSegment& a, const ControlSegment& b, st
                             std::uint32_t height, float focalLength, float infiniteAngle,
                             VanishingPoint& point, std::uint8_t& infinite);
 
+// The focal length with which a point's angle from the optical axis is measured to tell whether
+// it is infinite: that of the fieldOfView setting, the same whatever camera the lines give.
+double infiniteTestFocal();
+
 // The vanishing points of the three box axes (the rotation's columns) seen by the scene's
-// camera, in a width x height photograph, each infinite as segmentsVanishingPoint decides.
+// camera, in a width x height photograph, each infinite as segmentsVanishingPoint decides with
+// infiniteTestFocal().
 // `order`, when given, says which column each point is: the column nearest in direction to
 // each of its records.
 CameraPoints pointsOfCamera(const TipSceneRecord& scene, std::uint32_t width,
@@ -163,7 +168,7 @@ class CameraGeometry {
   void recompute();
 
   std::uint32_t width_, height_;
-  float referenceFocal_;  // decides when a point counts as infinite
+  float referenceFocal_;  // infiniteTestFocal(), when the editor opened
   float infiniteAngle_;
   CameraPoints detected_{};
   std::vector<Line> lines_;
@@ -175,6 +180,28 @@ class CameraGeometry {
   CameraPoints points_{};
   CameraSolution camera_{};
 };
+
+// Where the photograph lies in the editor's view: view = offset + scale x image position.
+struct CameraViewMapping {
+  double scale = 1.0;
+  double offsetX = 0.0, offsetY = 0.0;
+
+  ImagePoint toView(ImagePoint p) const { return {offsetX + scale * p.x, offsetY + scale * p.y}; }
+  ImagePoint toImage(ImagePoint v) const { return {(v.x - offsetX) / scale, (v.y - offsetY) / scale}; }
+};
+
+// Zoom limits relative to the fitted scale, and the border left around the fitted photograph.
+constexpr double CAMERA_ZOOM_OUT_LIMIT = 0.25;
+constexpr double CAMERA_ZOOM_IN_LIMIT = 32.0;
+constexpr double CAMERA_FIT_BORDER = 0.05;
+
+// The whole photograph with a border of CAMERA_FIT_BORDER of its size, centred in the view.
+CameraViewMapping fittedMapping(std::uint32_t width, std::uint32_t height, int viewWidth,
+                                int viewHeight);
+// Scaled by `factor` about the view position `about` (which keeps its image position), within
+// the zoom limits around `fitted`.
+CameraViewMapping zoomedMapping(const CameraViewMapping& mapping, const CameraViewMapping& fitted,
+                                double factor, ImagePoint about);
 
 // The camera editor's texts: the case of the points, or why there is no camera; the field of
 // view "%.1f degrees".

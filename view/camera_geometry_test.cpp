@@ -291,5 +291,27 @@ TEST(CameraGeometryTest, HorizonAndPrincipalPoint) {
   EXPECT_DOUBLE_EQ(principalPoint(W, H).y, 240.0);
 }
 
+TEST(CameraGeometryTest, ViewMappingFitsAndZoomsAboutTheCursor) {
+  // 640 x 480 with a 5 % border in an 800 x 500 view: the height decides.
+  const CameraViewMapping fitted = fittedMapping(W, H, 800, 500);
+  EXPECT_DOUBLE_EQ(fitted.scale, 500.0 / (480 * 1.1));
+  EXPECT_DOUBLE_EQ(fitted.toView({320, 240}).x, 400.0);
+  EXPECT_DOUBLE_EQ(fitted.toView({320, 240}).y, 250.0);
+  const ImagePoint back = fitted.toImage(fitted.toView({12.5, 7.25}));
+  EXPECT_NEAR(back.x, 12.5, 1e-12);
+  EXPECT_NEAR(back.y, 7.25, 1e-12);
+
+  const ImagePoint cursor{100, 60};
+  const CameraViewMapping in = zoomedMapping(fitted, fitted, 4.0, cursor);
+  EXPECT_DOUBLE_EQ(in.scale, 4.0 * fitted.scale);
+  EXPECT_NEAR(in.toImage(cursor).x, fitted.toImage(cursor).x, 1e-9);
+  EXPECT_NEAR(in.toImage(cursor).y, fitted.toImage(cursor).y, 1e-9);
+  EXPECT_DOUBLE_EQ(zoomedMapping(in, fitted, 1000.0, cursor).scale,
+                   fitted.scale * CAMERA_ZOOM_IN_LIMIT);
+  EXPECT_DOUBLE_EQ(zoomedMapping(in, fitted, 1e-6, cursor).scale,
+                   fitted.scale * CAMERA_ZOOM_OUT_LIMIT);
+  EXPECT_DOUBLE_EQ(zoomedMapping(in, fitted, 0.0, cursor).scale, in.scale);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -3,17 +3,19 @@
 // with the one on top of their stack.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace vorn {
 
-template <class State>
+// `Same` tells whether two states are equal.
+template <class State, class Same = std::equal_to<State>>
 class UndoHistory {
  public:
   // An edit left `before` behind: it goes on the undo stack and the redo stack is emptied. An
   // edit that changed nothing is not recorded.
   void record(const State& before, const State& after) {
-    if (before == after) return;
+    if (Same{}(before, after)) return;
     undo_.push_back(before);
     redo_.clear();
   }
