@@ -171,7 +171,14 @@ void PolygonsEditor::showCameraLabels() {
 
 bool PolygonsEditor::SameRecord::operator()(const TipSceneRecord& a,
                                             const TipSceneRecord& b) const {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  // What the editor edits: the distances and the camera; the box follows from them.
+  for (int i = 0; i < 5; ++i) {
+    if (distance(const_cast<TipSceneRecord&>(a), i) != distance(const_cast<TipSceneRecord&>(b), i)) {
+      return false;
+    }
+  }
+  return a.focalLength == b.focalLength && a.detectedFov == b.detectedFov &&
+         std::memcmp(a.rotation, b.rotation, sizeof a.rotation) == 0;
 }
 
 void PolygonsEditor::edited(const TipSceneRecord& before) { history_.record(before, copy_); }
