@@ -3,10 +3,12 @@
 #include "view/camera_editor.h"
 
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -22,6 +24,8 @@ namespace {
 constexpr double ZOOM_STEP = 2.0;
 constexpr double HAND_FOV_MIN = 1.0, HAND_FOV_MAX = 179.0;
 constexpr int SIDE_WIDTH = 250;
+// Left for the window manager's frame and title bar.
+const QSize FRAME_ROOM(16, 48);
 const QKeySequence UNDO_KEY(Qt::CTRL | Qt::Key_Z);
 const QKeySequence REDO_KEY(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
 
@@ -144,6 +148,13 @@ CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
   auto* top = new QHBoxLayout(this);
   top->addWidget(view_, 1);
   top->addWidget(sideBox);
+
+  // Its whole size at once (a new window would get at most two thirds of the screen), within
+  // the room the screen has.
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  QSize size = sizeHint();
+  if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size() - FRAME_ROOM);
+  resize(size);
 
   showCamera();
 }

@@ -339,7 +339,8 @@ std::array<ControlSegment, AXIS_SEGMENT_COUNT> segmentsToward(
       const Vec2 across{-direction.y, direction.x};
       middle = along(centre, across, (i == 0 ? -1.0 : 1.0) * h / 4.0);
       own = direction;
-      half = h / 4.0;
+      // Shorter than the segments of a finite point, whose ends would otherwise fall on theirs.
+      half = h / 5.0;
     } else {
       // Two rays from the point that pass a quarter of the height from the centre.
       const Vec2 toCentre = sub(centre, target);

@@ -23,6 +23,7 @@ constexpr int FAINT_ALPHA = 110;
 constexpr int UNASSIGNED = AXIS_COLOUR_COUNT;  // index of the lines of no point
 constexpr double HANDLE_HALF = 4.0;
 constexpr double POINT_RADIUS = 7.0;
+constexpr double INFINITE_ARROW = 60.0;  // view pixels from the principal point
 // Beyond this scale the photograph's pixels are drawn as squares.
 constexpr double PIXELATED_SCALE = 2.0;
 // The magnifier: its size in view pixels and its enlargement of the photograph.
@@ -175,8 +176,11 @@ void CameraView::paintEvent(QPaintEvent*) {
       painter.drawPoint(at);
     } else {
       // The direction is stored with y up.
-      const QPointF tip = centre + QPointF(p.x, -p.y) * 60.0;
+      // Dotted, so that it is not taken for a control segment.
+      const QPointF tip = centre + QPointF(p.x, -p.y) * INFINITE_ARROW;
+      painter.setPen(QPen(colour, 2.0, Qt::DotLine));
       painter.drawLine(centre, tip);
+      painter.setPen(QPen(colour, 2.0));
       painter.drawEllipse(tip, 3.0, 3.0);
     }
   }
