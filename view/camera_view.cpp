@@ -255,6 +255,16 @@ void CameraView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) panning_ = false;
 }
 
+bool CameraView::event(QEvent* event) {
+  // The mouse grab ends with the window's activation or the view's visibility: so does a drag,
+  // as one undo step.
+  if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) {
+    endDrag();
+    panning_ = false;
+  }
+  return QWidget::event(event);
+}
+
 void CameraView::wheelEvent(QWheelEvent* event) {
   const double notches = event->angleDelta().y() / double(WHEEL_NOTCH);
   if (notches != 0.0) zoomAbout(std::pow(WHEEL_STEP, notches), event->position());

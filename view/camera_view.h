@@ -42,6 +42,7 @@ class CameraView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void drawLoupe(class QPainter& painter, ImagePoint at) const;

@@ -51,7 +51,7 @@ QLabel* wrappedText(const char* text, QWidget* parent) {
 
 PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photograph,
                                int infiniteCount, QWidget* owner)
-    : QDialog(owner), copy_(scene), photograph_(photograph) {
+    : QDialog(owner), copy_(scene), photograph_(photograph), infiniteCount_(infiniteCount) {
   setObjectName(idName(DIALOG_POLYGONS_EDITOR));
   setWindowTitle(QStringLiteral("Polygons editor"));
   setModal(true);
@@ -73,7 +73,7 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
     fields_[i]->setObjectName(idName(FIELD_IDS[i]));
     fields_[i]->installEventFilter(this);
     fields_[i]->setLeaveHandler([this, i](float value) {
-      const TipSceneRecord before = copy_;
+      const Edits before = edits();
       distance(copy_, i) = value;
       buildBox(copy_);
       edited(before);
@@ -166,37 +166,42 @@ void PolygonsEditor::showDistances() {
 }
 
 void PolygonsEditor::showCameraLabels() {
+  summary_->setText(QString::fromUtf8(vanishingPointSummary(infiniteCount_)));
   fieldOfView_->setText(QString::fromStdString(fieldOfViewLabel(copy_.detectedFov)));
 }
 
-bool PolygonsEditor::SameRecord::operator()(const TipSceneRecord& a,
-                                            const TipSceneRecord& b) const {
+bool PolygonsEditor::SameEdits::operator()(const Edits& a, const Edits& b) const {
   // What the editor edits: the distances and the camera; the box follows from them.
   for (int i = 0; i < 5; ++i) {
-    if (distance(const_cast<TipSceneRecord&>(a), i) != distance(const_cast<TipSceneRecord&>(b), i)) {
+    if (distance(const_cast<TipSceneRecord&>(a.record), i) !=
+        distance(const_cast<TipSceneRecord&>(b.record), i)) {
       return false;
     }
   }
-  return a.focalLength == b.focalLength && a.detectedFov == b.detectedFov &&
-         std::memcmp(a.rotation, b.rotation, sizeof a.rotation) == 0;
+  return a.infiniteCount == b.infiniteCount && a.record.focalLength == b.record.focalLength &&
+         a.record.detectedFov == b.record.detectedFov &&
+         std::memcmp(a.record.rotation, b.record.rotation, sizeof a.record.rotation) == 0;
 }
 
-void PolygonsEditor::edited(const TipSceneRecord& before) { history_.record(before, copy_); }
+void PolygonsEditor::edited(const Edits& before) { history_.record(before, edits()); }
 
-void PolygonsEditor::undo() {
-  if (!history_.undo(copy_)) return;
+void PolygonsEditor::restore(const Edits& edits) {
+  copy_ = edits.record;
+  infiniteCount_ = edits.infiniteCount;
   buildBox(copy_);
   showDistances();
   showCameraLabels();
   view_->update();
+}
+
+void PolygonsEditor::undo() {
+  Edits current = edits();
+  if (history_.undo(current)) restore(current);
 }
 
 void PolygonsEditor::redo() {
-  if (!history_.redo(copy_)) return;
-  buildBox(copy_);
-  showDistances();
-  showCameraLabels();
-  view_->update();
+  Edits current = edits();
+  if (history_.redo(current)) restore(current);
 }
 
 void PolygonsEditor::setCameraSource(const DetectionReport* detection, CameraPoints* points) {
@@ -209,22 +214,16 @@ void PolygonsEditor::editCamera() {
   CameraPoints points = cameraPoints_ != nullptr ? *cameraPoints_ : CameraPoints{};
   if (!vorn::editCamera(camera, photograph_, detection_, &points, this)) return;
   if (cameraPoints_ != nullptr) *cameraPoints_ = points;
-  const TipSceneRecord before = copy_;
-  copy_ = camera;
-  buildBox(copy_);
+  const Edits before = edits();
+  restore({camera, points.infinite[0] + points.infinite[1] + points.infinite[2]});
   edited(before);
-  summary_->setText(QString::fromUtf8(
-      vanishingPointSummary(points.infinite[0] + points.infinite[1] + points.infinite[2])));
-  showDistances();
-  showCameraLabels();
-  view_->update();
 }
 
 bool PolygonsEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_) {
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-      beforeDrag_ = copy_;
+      beforeDrag_ = edits();
     } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
       edited(beforeDrag_);
     }

@@ -59,12 +59,19 @@ class PolygonsEditor : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct SameRecord {
-    bool operator()(const TipSceneRecord& a, const TipSceneRecord& b) const;
+  // What an undo step takes back: the working copy and the vanishing point summary it goes with.
+  struct Edits {
+    TipSceneRecord record;
+    int infiniteCount;
   };
+  struct SameEdits {
+    bool operator()(const Edits& a, const Edits& b) const;
+  };
+  Edits edits() const { return {copy_, infiniteCount_}; }
   void showDistances();
   void showCameraLabels();
-  void edited(const TipSceneRecord& before);
+  void edited(const Edits& before);
+  void restore(const Edits& edits);
   void setZoomPosition(int position);
 
   TipSceneRecord copy_;
@@ -77,8 +84,9 @@ class PolygonsEditor : public QDialog {
   const Image& photograph_;
   const DetectionReport* detection_ = nullptr;
   CameraPoints* cameraPoints_ = nullptr;
-  UndoHistory<TipSceneRecord, SameRecord> history_;
-  TipSceneRecord beforeDrag_{};
+  int infiniteCount_;
+  UndoHistory<Edits, SameEdits> history_;
+  Edits beforeDrag_{};
 };
 
 // Runs the editor on the scene, owned by `owner` (the main window, repainted when the dialog has

@@ -260,6 +260,9 @@ TEST_F(PolygonsEditorTest, TheCameraButtonSetsTheCameraOfTheWorkingCopy) {
   EXPECT_EQ(copy().leftWallDistance, start.leftWallDistance);
   EXPECT_EQ(control<QLabel>(*editor, ID_FIELD_OF_VIEW_LABEL)->text().toStdString(),
             fieldOfViewLabel(copy().detectedFov));
+  // Its points are three finite ones still, the summary the fixture's.
+  EXPECT_EQ(control<QLabel>(*editor, ID_VANISHING_POINTS_LABEL)->text(),
+            "3 finite vanishing points");
   // The editor is the active window again once the camera editor has closed.
   QApplication::setActiveWindow(editor.get());
   QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
