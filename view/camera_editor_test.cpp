@@ -118,6 +118,44 @@ TEST_F(CameraEditorTest, ShowsTheSegmentsInTheAxisColours) {
   }
 }
 
+// The detection's lines are drawn faintly in the colour of their point, those of no point in
+// gray, from the working image's pixels onto the photograph.
+TEST_F(CameraEditorTest, ShowsTheDetectedLinesFaintlyInTheirColours) {
+  DetectionReport report;
+  report.workingWidth = W / 2;
+  report.workingHeight = H / 2;
+  // The control segments go on the two strongest lines of point 2, in the top right corner; the
+  // third is only drawn.
+  report.lines.push_back({250, 10, 310, 30, 9.0f, 2});
+  report.lines.push_back({250, 40, 310, 50, 8.0f, 2});
+  report.lines.push_back({10, 232, 150, 232, 5.0f, 2});
+  report.lines.push_back({10, 8, 150, 8, 4.0f, DETECTED_LINE_NO_AXIS});
+  open(&report);
+  QTest::qWait(50);
+  const QImage shown = onScreen(view());
+  // The pixel near a photograph point that `score` likes best (a thin line covers parts of two
+  // rows).
+  const auto best = [&](double x, double y, auto score) {
+    const ImagePoint v = view().mapping().toView({x, y});
+    QRgb found = shown.pixel(int(v.x), int(v.y));
+    for (int dy = -2; dy <= 2; ++dy) {
+      const QRgb p = shown.pixel(int(v.x), int(v.y) + dy);
+      if (score(p) > score(found)) found = p;
+    }
+    return found;
+  };
+  const QRgb photoAround = shown.pixel(int(view().mapping().toView({60, 440}).x),
+                                       int(view().mapping().toView({60, 440}).y));
+  const QRgb blue = best(160, 464, [](QRgb p) { return qBlue(p) - qRed(p); });
+  const QRgb gray = best(160, 16, [](QRgb p) { return qRed(p); });
+  EXPECT_GT(qBlue(blue), qBlue(photoAround) + 40);
+  EXPECT_LT(qRed(blue), qRed(photoAround));
+  // Faint: the photograph shows through.
+  EXPECT_LT(qBlue(blue), 220);
+  EXPECT_GT(qRed(gray), qRed(photoAround) + 40);
+  EXPECT_NEAR(qRed(gray), qGreen(gray), 3);
+}
+
 TEST_F(CameraEditorTest, DraggingAHandleMovesTheCameraAndTheKeysUndoAndRedoIt) {
   open();
   const CameraHandles start = editor->geometry().handles();

@@ -220,12 +220,14 @@ void PolygonsEditor::editCamera() {
 }
 
 bool PolygonsEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_) {
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-      beforeDrag_ = edits();
-    } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-      edited(beforeDrag_);
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (watched == view_ && (press || event->type() == QEvent::MouseButtonRelease)) {
+    if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      if (press) {
+        beforeDrag_ = edits();
+      } else {
+        edited(beforeDrag_);
+      }
     }
   } else if (event->type() == QEvent::ShortcutOverride && isEditorUndoKey(event)) {
     // A distance field would take the undo keys for its own text: they belong to the editor.
