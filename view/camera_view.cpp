@@ -105,20 +105,28 @@ void CameraView::zoomAbout(double factor, QPointF about) {
   update();
 }
 
+const QImage& CameraView::pictureAtScale() {
+  if (mapping_.scale >= 1.0 || picture_.isNull()) return picture_;
+  if (reducedScale_ != mapping_.scale) {
+    const QSize size(std::max(1, int(std::lround(picture_.width() * mapping_.scale))),
+                     std::max(1, int(std::lround(picture_.height() * mapping_.scale))));
+    reduced_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reducedScale_ = mapping_.scale;
+  }
+  return reduced_;
+}
+
 void CameraView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   const QRectF area = rect();
 
   // The photograph, slightly darkened so that the drawing stands out.
-  painter.save();
-  painter.translate(mapping_.offsetX, mapping_.offsetY);
-  painter.scale(mapping_.scale, mapping_.scale);
+  const QRectF photograph(mapping_.offsetX, mapping_.offsetY, mapping_.scale * geometry_.width(),
+                          mapping_.scale * geometry_.height());
   painter.setRenderHint(QPainter::SmoothPixmapTransform, mapping_.scale < PIXELATED_SCALE);
-  painter.drawImage(QPointF(0, 0), picture_);
-  painter.fillRect(QRectF(0, 0, geometry_.width(), geometry_.height()),
-                   QColor(0, 0, 0, int(255 * PHOTOGRAPH_SHADE)));
-  painter.restore();
+  painter.drawImage(photograph, pictureAtScale());
+  painter.fillRect(photograph, QColor(0, 0, 0, int(255 * PHOTOGRAPH_SHADE)));
   painter.setRenderHint(QPainter::Antialiasing, true);
 
   const auto view = [&](ImagePoint p) { return toQt(mapping_.toView(p)); };

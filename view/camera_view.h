@@ -48,8 +48,14 @@ class CameraView : public QWidget {
   void drawLoupe(class QPainter& painter, ImagePoint at) const;
   void endDrag();
 
+  // The photograph at the view's scale when that is below 1, made again when the scale
+  // changes: drawing a large photograph scaled down on every mouse move would be slow.
+  const QImage& pictureAtScale();
+
   CameraGeometry& geometry_;
   QImage picture_;
+  QImage reduced_;
+  double reducedScale_ = 0.0;
   CameraViewMapping mapping_;
   CameraViewMapping fitted_;
   bool userZoomed_ = false;
