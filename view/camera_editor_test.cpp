@@ -57,10 +57,30 @@ Image photograph() {
 
 bool sameRotation(const float* a, const float* b) { return std::memcmp(a, b, 9 * sizeof(float)) == 0; }
 
-// What the screen shows of a widget.
+// What the screen shows of a widget. Tests running side by side share the display: while
+// another one's window covers this one, the window is raised and the screen read again.
 QImage onScreen(QWidget& widget) {
-  const QPoint at = widget.mapToGlobal(QPoint(0, 0));
-  return widget.screen()->grabWindow(0, at.x(), at.y(), widget.width(), widget.height()).toImage();
+  const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage shown;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    widget.window()->raise();
+    QTest::qWait(20);
+    const QPoint at = widget.mapToGlobal(QPoint(0, 0));
+    shown = widget.screen()
+                ->grabWindow(0, at.x(), at.y(), widget.width(), widget.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != drawn.size()) continue;
+    int differing = 0;
+    for (int y = 0; y < shown.height(); y += 4) {
+      for (int x = 0; x < shown.width(); x += 4) {
+        differing += testing::sameColour(shown.pixel(x, y), drawn.pixel(x, y), 8) ? 0 : 1;
+      }
+    }
+    // Mostly the window's own drawing: nothing lies over it.
+    if (differing * 16 < shown.width() * shown.height() / 20) break;
+  }
+  return shown;
 }
 
 struct CameraEditorTest : ::testing::Test {
