@@ -1257,5 +1257,32 @@ TEST_F(MainWindowTest, EditCameraKeepsTheCameraAndComputesTheTextures) {
   EXPECT_EQ(std::memcmp(edited, scene.rotation, sizeof edited), 0);
 }
 
+// After a real detection the camera editor draws on its report: "Use detected" is there, and OK
+// without an edit keeps the detected camera exactly and computes the textures again.
+TEST_F(MainWindowRunTest, EditCameraStartsFromTheLastDetection) {
+  dialogs.choose(writeRoom("room.png"), 1);
+  trigger(IDM_ADD_IMAGE);
+  processAtNormalSpeed();
+  ASSERT_TRUE(window->sceneShown());
+  EXPECT_GT(window->lastDetection().workingWidth, 0u);
+  const TipSceneRecord detected = scene.record();
+  QString summary;
+  answers.then([&summary](QWidget* modal) {
+    auto* editor = dynamic_cast<CameraEditor*>(modal);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(findById<QPushButton>(editor, ID_CAMERA_USE_DETECTED)->isEnabled());
+    summary = findById<QLabel>(editor, ID_CAMERA_SUMMARY)->text();
+    findById<QPushButton>(editor, ID_EDITOR_OK)->click();
+  });
+  dialogs.messages.clear();
+  trigger(IDM_EDIT_CAMERA);
+  EXPECT_EQ(summary, "3 finite vanishing points");
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(std::memcmp(detected.rotation, scene.rotation, sizeof detected.rotation), 0);
+  EXPECT_EQ(detected.focalLength, scene.focalLength);
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) EXPECT_NE(scene.textures[wall], nullptr);
+  EXPECT_TRUE(window->sceneShown());
+}
+
 }  // namespace
 }  // namespace vorn
