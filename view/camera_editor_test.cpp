@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/image_list.h"
@@ -57,30 +58,21 @@ Image photograph() {
 
 bool sameRotation(const float* a, const float* b) { return std::memcmp(a, b, 9 * sizeof(float)) == 0; }
 
-// What the screen shows of a widget. Tests running side by side share the display: while
-// another one's window covers this one, the window is raised and the screen read again.
-QImage onScreen(QWidget& widget) {
-  const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QImage shown;
-  for (int attempt = 0; attempt < 20; ++attempt) {
+// Whether the screen shows what `check` looks for in the widget's place. Tests running side by
+// side share the display, and another one's window (even another camera editor over the same
+// photograph) may lie over this one for a while: the window is raised and the screen read
+// again until the check passes, for a few seconds at most.
+bool screenShows(QWidget& widget, const std::function<bool(const QImage&)>& check) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     widget.window()->raise();
     QTest::qWait(20);
     const QPoint at = widget.mapToGlobal(QPoint(0, 0));
-    shown = widget.screen()
-                ->grabWindow(0, at.x(), at.y(), widget.width(), widget.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-    if (shown.size() != drawn.size()) continue;
-    int differing = 0;
-    for (int y = 0; y < shown.height(); y += 4) {
-      for (int x = 0; x < shown.width(); x += 4) {
-        differing += testing::sameColour(shown.pixel(x, y), drawn.pixel(x, y), 8) ? 0 : 1;
-      }
-    }
-    // Mostly the window's own drawing: nothing lies over it.
-    if (differing * 16 < shown.width() * shown.height() / 20) break;
+    const QImage shown = widget.screen()
+                             ->grabWindow(0, at.x(), at.y(), widget.width(), widget.height())
+                             .toImage();
+    if (check(shown)) return true;
   }
-  return shown;
+  return false;
 }
 
 struct CameraEditorTest : ::testing::Test {
@@ -123,19 +115,23 @@ TEST_F(CameraEditorTest, FitsASmallScreenWithItsControlsNumbered) {
 
 TEST_F(CameraEditorTest, ShowsTheSegmentsInTheAxisColours) {
   open();
-  QTest::qWait(50);
-  const QImage shown = onScreen(view());
+  // The middle of each control segment, in its axis colour.
+  std::vector<std::pair<QPoint, QRgb>> marks;
   for (int axis = 0; axis < CAMERA_AXIS_COUNT; ++axis) {
     const AxisColour c = AXIS_MARK_COLOURS[axis];
     for (int s = 0; s < AXIS_SEGMENT_COUNT; ++s) {
       const ControlSegment& segment = editor->geometry().handles().segments[axis][s];
       const ImagePoint middle = view().mapping().toView(
           {(segment.ends[0].x + segment.ends[1].x) / 2, (segment.ends[0].y + segment.ends[1].y) / 2});
-      EXPECT_TRUE(testing::colourNear(shown, QPoint(int(middle.x), int(middle.y)),
-                                      qRgb(c.r, c.g, c.b), 2))
-          << axis << " " << s;
+      marks.push_back({QPoint(int(middle.x), int(middle.y)), qRgb(c.r, c.g, c.b)});
     }
   }
+  EXPECT_TRUE(screenShows(view(), [&](const QImage& shown) {
+    for (const auto& [at, colour] : marks) {
+      if (!testing::colourNear(shown, at, colour, 2)) return false;
+    }
+    return true;
+  }));
 }
 
 // The detection's lines are drawn faintly in the colour of their point, those of no point in
@@ -151,11 +147,9 @@ TEST_F(CameraEditorTest, ShowsTheDetectedLinesFaintlyInTheirColours) {
   report.lines.push_back({10, 232, 150, 232, 5.0f, 2});
   report.lines.push_back({10, 8, 150, 8, 4.0f, DETECTED_LINE_NO_AXIS});
   open(&report);
-  QTest::qWait(50);
-  const QImage shown = onScreen(view());
   // The pixel near a photograph point that `score` likes best (a thin line covers parts of two
   // rows).
-  const auto best = [&](double x, double y, auto score) {
+  const auto best = [&](const QImage& shown, double x, double y, auto score) {
     const ImagePoint v = view().mapping().toView({x, y});
     QRgb found = shown.pixel(int(v.x), int(v.y));
     for (int dy = -2; dy <= 2; ++dy) {
@@ -164,16 +158,16 @@ TEST_F(CameraEditorTest, ShowsTheDetectedLinesFaintlyInTheirColours) {
     }
     return found;
   };
-  const QRgb photoAround = shown.pixel(int(view().mapping().toView({60, 440}).x),
-                                       int(view().mapping().toView({60, 440}).y));
-  const QRgb blue = best(160, 464, [](QRgb p) { return qBlue(p) - qRed(p); });
-  const QRgb gray = best(160, 16, [](QRgb p) { return qRed(p); });
-  EXPECT_GT(qBlue(blue), qBlue(photoAround) + 40);
-  EXPECT_LT(qRed(blue), qRed(photoAround));
-  // Faint: the photograph shows through.
-  EXPECT_LT(qBlue(blue), 220);
-  EXPECT_GT(qRed(gray), qRed(photoAround) + 40);
-  EXPECT_NEAR(qRed(gray), qGreen(gray), 3);
+  const ImagePoint beside = view().mapping().toView({60, 440});
+  EXPECT_TRUE(screenShows(view(), [&](const QImage& shown) {
+    const QRgb photoAround = shown.pixel(int(beside.x), int(beside.y));
+    const QRgb blue = best(shown, 160, 464, [](QRgb p) { return qBlue(p) - qRed(p); });
+    const QRgb gray = best(shown, 160, 16, [](QRgb p) { return qRed(p); });
+    // Blue and gray over the photograph, which still shows through them.
+    return qBlue(blue) > qBlue(photoAround) + 40 && qRed(blue) < qRed(photoAround) &&
+           qBlue(blue) < 220 && qRed(gray) > qRed(photoAround) + 40 &&
+           std::abs(qRed(gray) - qGreen(gray)) <= 3;
+  }));
 }
 
 TEST_F(CameraEditorTest, DraggingAHandleMovesTheCameraAndTheKeysUndoAndRedoIt) {
