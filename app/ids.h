@@ -42,6 +42,7 @@ constexpr int IDM_EXPORT = 40050;
 constexpr int IDM_ALIGN_TO_ORIGINAL_CAMERA = 40052;
 constexpr int IDM_EXPORT_GLTF = 40053;  // "Export glTF...", beside the scene file export
 constexpr int IDM_OPEN_SCENE_FILE = 40060;  // "Open scene file...", beside Open project
+constexpr int IDM_EDIT_CAMERA = 40061;  // "Edit camera...", the camera set by hand
 
 // Image viewer commands.
 constexpr int IDM_VIEWER_ABOUT = 40018;

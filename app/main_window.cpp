@@ -42,6 +42,7 @@
 #include "scene/gltf_export.h"
 #include "scene/scene_file.h"
 #include "scene/scene_file_reader.h"
+#include "view/camera_editor.h"
 #include "view/polygons_editor.h"
 #include "view/scene_preview.h"
 
@@ -80,7 +81,7 @@ T* place(T* widget, int x, int y, int width, int height) {
 // The commands a project needs images for, enabled once there are some.
 constexpr int IMAGE_COMMANDS[] = {
     IDM_SAVE_PROJECT, IDM_SAVE_PROJECT_AS,         IDM_REMOVE_IMAGE, IDM_VIEW_IMAGE,
-    IDM_PROCESS,      IDM_VANISHING_POINT_OPTIONS, IDM_TIP_OPTIONS};
+    IDM_PROCESS,      IDM_VANISHING_POINT_OPTIONS, IDM_TIP_OPTIONS, IDM_EDIT_CAMERA};
 // The commands that need a computed scene.
 constexpr int SCENE_COMMANDS[] = {IDM_EXPORT, IDM_EXPORT_GLTF, IDM_RESET_CAMERA,
                                   IDM_DISPLAY_SCENE_FRAME};
@@ -196,6 +197,7 @@ void MainWindow::buildMenu() {
   addCommand(tip, "&Process", IDM_PROCESS, &MainWindow::process, Qt::CTRL | Qt::Key_P);
   addCommand(tip, "&Edit polygons", IDM_EDIT_POLYGONS, &MainWindow::editPolygonsCommand,
              Qt::CTRL | Qt::Key_E);
+  addCommand(tip, "Edit &camera...", IDM_EDIT_CAMERA, &MainWindow::editCameraCommand);
   tip->addSeparator();
   addCommand(tip, "&Reset camera", IDM_RESET_CAMERA, &MainWindow::resetCamera, Qt::Key_Backspace);
   addCommand(tip, "&Display scene frame", IDM_DISPLAY_SCENE_FRAME, &MainWindow::viewChecksChanged,
@@ -364,7 +366,7 @@ void MainWindow::endProcessing() {
 }
 
 bool MainWindow::run(std::uint32_t flags) {
-  return processor_ ? processor_(scene_, flags) : processScene(scene_, flags);
+  return processor_ ? processor_(scene_, flags) : runKeepingDetection(flags);
 }
 
 void MainWindow::makeTexturesReady() {
@@ -430,7 +432,8 @@ void MainWindow::intermediateResultsOptions() { showIntermediateResultsOptions(t
 
 bool MainWindow::editPolygonsHandler(TipScene& scene, Image& image, int finiteCount,
                                      int infiniteCount) {
-  const EditPolygonsResult result = editPolygons(scene, image, finiteCount, infiniteCount, this);
+  const EditPolygonsResult result = editPolygons(scene, image, finiteCount, infiniteCount, this,
+                                                 detectionOfLastImage(), &cameraPoints_);
   if (result == EditPolygonsResult::SetUpFailed) {
     showError(this, QString::fromLatin1(POLYGONS_EDITOR_FAILURE));
     return false;
@@ -438,6 +441,45 @@ bool MainWindow::editPolygonsHandler(TipScene& scene, Image& image, int finiteCo
   setMenuItemEnabled(IDM_EDIT_POLYGONS, true);
   repaintNow();
   return true;
+}
+
+bool MainWindow::runKeepingDetection(std::uint32_t flags) {
+  // Only a detection replaces the report; the other runs would leave it empty.
+  if ((flags & PROCESS_DETECT) == 0) return processScene(scene_, flags);
+  ImageList& images = imageList();
+  detectionImage_ = images.count() > 0 ? images.entry(images.count() - 1) : nullptr;
+  // The points of this detection, unless the camera is set by hand in the polygons editor on
+  // the way.
+  cameraPoints_ = CameraPoints{};
+  const bool ok = processScene(scene_, flags, &detection_);
+  if (cameraPoints_.width == 0) cameraPoints_ = detectedPoints(detection_);
+  return ok;
+}
+
+const DetectionReport* MainWindow::detectionOfLastImage() const {
+  const ImageList& images = imageList();
+  const Image* last = images.count() > 0 ? images.entry(images.count() - 1) : nullptr;
+  // A report of another photograph (the list has changed since) draws nothing.
+  if (last == nullptr || last != detectionImage_ || detection_.workingWidth == 0) return nullptr;
+  return &detection_;
+}
+
+void MainWindow::editCameraCommand() {
+  ImageList& images = imageList();
+  if (images.count() == 0) {
+    showError(this, QStringLiteral("At least one image must be loaded."));
+    return;
+  }
+  // The scene is that of the last image processed.
+  const Image& photograph = *images.entry(images.count() - 1);
+  if (!editCamera(scene_.record(), photograph, detectionOfLastImage(), &cameraPoints_, this)) {
+    return;
+  }
+  setMenuItemEnabled(IDM_EDIT_POLYGONS, true);
+  startProcessing();
+  repaintNow();
+  runForTextures(PROCESS_TEXTURES, true);
+  endProcessing();
 }
 
 void MainWindow::reportProgress(float percent) {

@@ -13,6 +13,8 @@
 #include "app/project_file.h"
 #include "core/image.h"
 #include "core/tip_scene.h"
+#include "pipeline/process_scene.h"
+#include "view/camera_geometry.h"
 
 class QAction;
 class QListWidget;
@@ -45,6 +47,9 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   void viewImage();  // "Image %d : original"
   void process();
   void editPolygonsCommand();
+  // TIP > Edit camera...: the camera editor over the last image; OK rebuilds the box and
+  // computes the textures.
+  void editCameraCommand();
   void vanishingPointOptions();
   void tipOptions();
   void intermediateResultsOptions();
@@ -87,6 +92,10 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   ScenePreview* preview() const { return preview_; }
   // An empty processor is processScene again.
   void setSceneProcessor(SceneProcessor processor) { processor_ = std::move(processor); }
+  // What the camera editor starts from: the last detection run's report (of the image it was
+  // run on) and the scene's current vanishing points.
+  const DetectionReport& lastDetection() const { return detection_; }
+  const CameraPoints& cameraPoints() const { return cameraPoints_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -108,6 +117,8 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   void startProcessing();
   void endProcessing();
   bool run(std::uint32_t flags);
+  bool runKeepingDetection(std::uint32_t flags);
+  const DetectionReport* detectionOfLastImage() const;
   bool runForTextures(std::uint32_t flags, bool resetCamera);
   void runAfterQuestion(const char* question, std::uint32_t flags);
   void makeTexturesReady();
@@ -143,6 +154,11 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   QPushButton* processButton_ = nullptr;
   QProgressBar* progress_ = nullptr;
   ScenePreview* preview_ = nullptr;
+
+  // The camera editor's sources, see lastDetection().
+  DetectionReport detection_;
+  const Image* detectionImage_ = nullptr;  // the image the report was made on
+  CameraPoints cameraPoints_;
 };
 
 // Error box "Out of memory" over every window, for the library's out-of-memory hook.

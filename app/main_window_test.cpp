@@ -47,6 +47,9 @@
 #include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
 #include "testing/widget_driving.h"
+#include "testing/qt_mouse.h"
+#include "view/camera_editor.h"
+#include "view/camera_view.h"
 #include "view/editor_ids.h"
 #include "view/scene_preview.h"
 
@@ -281,6 +284,7 @@ constexpr MenuEntry START_MENU[] = {
     {"&Images", IDM_VIEW_IMAGE, "&View image...", "Ctrl+V", false, -1},
     {"&TIP", IDM_PROCESS, "&Process", "Ctrl+P", false, -1},
     {"&TIP", IDM_EDIT_POLYGONS, "&Edit polygons", "Ctrl+E", false, -1},
+    {"&TIP", IDM_EDIT_CAMERA, "Edit &camera...", "", false, -1},
     {"&TIP", 0, "", "", false, -1},
     {"&TIP", IDM_RESET_CAMERA, "&Reset camera", "Backspace", false, -1},
     {"&TIP", IDM_DISPLAY_SCENE_FRAME, "&Display scene frame", "Ctrl+D", false, 0},
@@ -1418,6 +1422,67 @@ TEST(OutOfMemoryBox, IsAnErrorBoxAboveEveryWindow) {
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_TRUE(onTop);
   EXPECT_EQ(modality, Qt::ApplicationModal);
+}
+
+// TIP > Edit camera...: the camera editor over the last image. OK keeps the camera in the scene
+// and runs the texture stage; Cancel changes nothing and runs nothing.
+TEST_F(MainWindowTest, EditCameraKeepsTheCameraAndComputesTheTextures) {
+  addPhotos({"hall.png"});
+  ASSERT_TRUE(enabled(IDM_EDIT_CAMERA));
+  button(IDC_PROCESS)->click();
+  pipeline.runs.clear();
+  float detected[9];
+  std::memcpy(detected, scene.rotation, sizeof detected);
+
+  answers.then([](QWidget* modal) {
+    auto* editor = dynamic_cast<CameraEditor*>(modal);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), idName(DIALOG_CAMERA_EDITOR));
+    const QPoint from = editor->view()->handlePosition(0);
+    testing::dragMouse(*editor->view(), Qt::LeftButton, from, {from + QPoint(30, 20)});
+    findById<QPushButton>(editor, ID_EDITOR_OK)->click();
+  });
+  trigger(IDM_EDIT_CAMERA);
+  EXPECT_EQ(pipeline.runs, std::vector<std::uint32_t>({PROCESS_TEXTURES}));
+  EXPECT_NE(std::memcmp(detected, scene.rotation, sizeof detected), 0);
+  EXPECT_TRUE(window->sceneShown());
+  EXPECT_TRUE(enabled(IDM_EXPORT));
+  EXPECT_EQ(button(IDC_PROCESS)->text(), "Process");
+  EXPECT_EQ(window->cameraPoints().width, imageList().entry(0)->width);
+
+  float edited[9];
+  std::memcpy(edited, scene.rotation, sizeof edited);
+  answers.dialog(false);
+  trigger(IDM_EDIT_CAMERA);
+  EXPECT_EQ(pipeline.runs.size(), 1u);
+  EXPECT_EQ(std::memcmp(edited, scene.rotation, sizeof edited), 0);
+}
+
+// After a real detection the camera editor draws on its report: "Use detected" is there, and OK
+// without an edit keeps the detected camera exactly and computes the textures again.
+TEST_F(MainWindowRunTest, EditCameraStartsFromTheLastDetection) {
+  dialogs.choose(writeRoom("room.png"), 1);
+  trigger(IDM_ADD_IMAGE);
+  processAtNormalSpeed();
+  ASSERT_TRUE(window->sceneShown());
+  EXPECT_GT(window->lastDetection().workingWidth, 0u);
+  const TipSceneRecord detected = scene.record();
+  QString summary;
+  answers.then([&summary](QWidget* modal) {
+    auto* editor = dynamic_cast<CameraEditor*>(modal);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(findById<QPushButton>(editor, ID_CAMERA_USE_DETECTED)->isEnabled());
+    summary = findById<QLabel>(editor, ID_CAMERA_SUMMARY)->text();
+    findById<QPushButton>(editor, ID_EDITOR_OK)->click();
+  });
+  dialogs.messages.clear();
+  trigger(IDM_EDIT_CAMERA);
+  EXPECT_EQ(summary, "3 finite vanishing points");
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(std::memcmp(detected.rotation, scene.rotation, sizeof detected.rotation), 0);
+  EXPECT_EQ(detected.focalLength, scene.focalLength);
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) EXPECT_NE(scene.textures[wall], nullptr);
+  EXPECT_TRUE(window->sceneShown());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/status.h"
+#include "detect/axis_colours.h"
 #include "detect/line_drawing.h"
 #include "detect/vanishing_point_drawing.h"
 
@@ -60,12 +61,11 @@ bool drawSegmentClusters(std::uint8_t* output, const std::uint8_t* source, std::
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  constexpr std::uint8_t COLOURS[4][3] = {{96, 0, 0}, {0, 96, 0}, {0, 0, 96}, {192, 192, 192}};
   std::memmove(output, source, std::size_t(width) * height * 3);
   for (std::size_t list = 0; list < clusters.size(); ++list) {
     for (const std::uint32_t i : clusters[list]) {
-      drawLineSegment(output, width, height, lines[i], COLOURS[list][0], COLOURS[list][1],
-                      COLOURS[list][2]);
+      const AxisColour colour = AXIS_LINE_COLOURS[list];
+      drawLineSegment(output, width, height, lines[i], colour.r, colour.g, colour.b);
     }
   }
   // The marks of the points over the segments.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/status.h"
+#include "detect/axis_colours.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/line_drawing.h"
 
@@ -15,12 +16,9 @@ namespace vorn {
 
 namespace {
 
-struct Colour {
-  std::uint8_t r, g, b;
-};
-
-constexpr Colour LINE_COLOURS[4] = {{96, 0, 0}, {0, 96, 0}, {0, 0, 96}, {192, 192, 192}};
-constexpr Colour MARKER_COLOURS[3] = {{255, 0, 0}, {0, 255, 0}, {0, 128, 255}};
+using Colour = AxisColour;
+constexpr const Colour* LINE_COLOURS = AXIS_LINE_COLOURS;
+constexpr const Colour* MARKER_COLOURS = AXIS_MARK_COLOURS;
 constexpr int ARM = 100;  // pixels on each side of a finite point
 
 void putPixel(std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, std::int64_t x,

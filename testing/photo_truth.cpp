@@ -24,10 +24,9 @@ std::vector<std::string> fields(std::string line) {
   return out;
 }
 
-// The up axis in the truth's frame (y down, z forward) and the image point of a direction
-// (homogeneous) for a camera at the image centre.
-std::array<double, 3> upInTruthFrame(const float* rotation) {
-  return {double(rotation[1]), -double(rotation[4]), -double(rotation[7])};
+// A column of the rotation in the truth's frame (y down, z forward).
+std::array<double, 3> columnInTruthFrame(const float* rotation, int column) {
+  return {double(rotation[column]), -double(rotation[3 + column]), -double(rotation[6 + column])};
 }
 
 }  // namespace
@@ -101,7 +100,24 @@ double horizonError(const float* rotation, float focalLength, const PhotoTruth& 
 }
 
 double verticalErrorDegrees(const float* rotation, float focalLength, const PhotoTruth& truth) {
-  const std::array<double, 3> v = upInTruthFrame(rotation);
+  return axisErrorDegrees(rotation, focalLength, 1, truth.vertical, truth);
+}
+
+double cameraErrorDegrees(const float* rotation, float focalLength, const PhotoTruth& truth) {
+  double worst = verticalErrorDegrees(rotation, focalLength, truth);
+  for (const int column : {0, 2}) {
+    double nearer = 90.0;
+    for (const auto& horizontal : truth.horizontals) {
+      nearer = std::min(nearer, axisErrorDegrees(rotation, focalLength, column, horizontal, truth));
+    }
+    worst = std::max(worst, nearer);
+  }
+  return worst;
+}
+
+double axisErrorDegrees(const float* rotation, float focalLength, int column,
+                        const std::array<double, 3>& direction, const PhotoTruth& truth) {
+  const std::array<double, 3> v = columnInTruthFrame(rotation, column);
   // Its image with the calibration's camera (centre of the image, focal in pixels), then back
   // through the true camera.
   const double focal = double(focalLength) * truth.height / 2.0;
@@ -109,8 +125,8 @@ double verticalErrorDegrees(const float* rotation, float focalLength, const Phot
   const double hx = focal * v[0] + cx * v[2], hy = focal * v[1] + cy * v[2], hz = v[2];
   std::array<double, 3> d = {hx - truth.cx * hz, hy - truth.cy * hz, truth.focal * hz};
   const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  const double c = std::fabs(d[0] * truth.vertical[0] + d[1] * truth.vertical[1] +
-                             d[2] * truth.vertical[2]) / length;
+  const double c =
+      std::fabs(d[0] * direction[0] + d[1] * direction[1] + d[2] * direction[2]) / length;
   return std::acos(std::min(1.0, c)) * 180.0 / std::numbers::pi;
 }
 

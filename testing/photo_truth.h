@@ -43,4 +43,12 @@ double horizonError(const float* rotation, float focalLength, const PhotoTruth& 
 // seen by the ground truth's camera) and the true vertical direction, whatever their signs.
 double verticalErrorDegrees(const float* rotation, float focalLength, const PhotoTruth& truth);
 
+// The same for any column of the rotation (0 x, 1 up, 2 depth) against a true direction.
+double axisErrorDegrees(const float* rotation, float focalLength, int column,
+                        const std::array<double, 3>& direction, const PhotoTruth& truth);
+
+// The largest of the three axes' errors, each horizontal axis against the nearer of the two
+// true horizontal directions.
+double cameraErrorDegrees(const float* rotation, float focalLength, const PhotoTruth& truth);
+
 }  // namespace vorn::testing

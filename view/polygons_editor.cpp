@@ -3,6 +3,9 @@
 #include "view/polygons_editor.h"
 
 #include <QGridLayout>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <cstring>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "scene/box.h"
+#include "view/camera_editor.h"
 #include "view/distance_field.h"
 #include "view/distance_text.h"
 #include "view/editor_geometry.h"
@@ -47,7 +51,7 @@ QLabel* wrappedText(const char* text, QWidget* parent) {
 
 PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photograph,
                                int infiniteCount, QWidget* owner)
-    : QDialog(owner), copy_(scene) {
+    : QDialog(owner), copy_(scene), photograph_(photograph), infiniteCount_(infiniteCount) {
   setObjectName(idName(DIALOG_POLYGONS_EDITOR));
   setWindowTitle(QStringLiteral("Polygons editor"));
   setModal(true);
@@ -67,9 +71,12 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
   for (int i = 0; i < 5; ++i) {
     fields_[i] = new DistanceField(this);
     fields_[i]->setObjectName(idName(FIELD_IDS[i]));
+    fields_[i]->installEventFilter(this);
     fields_[i]->setLeaveHandler([this, i](float value) {
+      const Edits before = edits();
       distance(copy_, i) = value;
       buildBox(copy_);
+      edited(before);
       view_->update();
     });
   }
@@ -100,13 +107,18 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
   side->addLayout(zoomRow);
 
   side->addWidget(new QLabel(QStringLiteral("Number of detected vanishing points :"), this));
-  auto* summary = wrappedText(vanishingPointSummary(infiniteCount), this);
-  summary->setObjectName(idName(ID_VANISHING_POINTS_LABEL));
-  side->addWidget(summary);
+  summary_ = wrappedText(vanishingPointSummary(infiniteCount), this);
+  summary_->setObjectName(idName(ID_VANISHING_POINTS_LABEL));
+  side->addWidget(summary_);
   side->addWidget(new QLabel(QStringLiteral("Detected field of view :"), this));
-  auto* fov = new QLabel(QString::fromStdString(fieldOfViewLabel(copy_.detectedFov)), this);
-  fov->setObjectName(idName(ID_FIELD_OF_VIEW_LABEL));
-  side->addWidget(fov);
+  fieldOfView_ = new QLabel(this);
+  fieldOfView_->setObjectName(idName(ID_FIELD_OF_VIEW_LABEL));
+  side->addWidget(fieldOfView_);
+  auto* camera = new QPushButton(QStringLiteral("Camera..."), this);
+  camera->setObjectName(idName(ID_EDITOR_CAMERA));
+  camera->setAutoDefault(false);
+  connect(camera, &QPushButton::clicked, this, [this] { editCamera(); });
+  side->addWidget(camera, 0, Qt::AlignLeft);
   side->addStretch();
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -127,9 +139,17 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
   top->addLayout(side);
   top->setSizeConstraint(QLayout::SetFixedSize);
 
+  // A press on the view may start a drag of a corner: the release ends it as one undo step.
+  view_->installEventFilter(this);
+  auto* undoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+  connect(undoKey, &QShortcut::activated, this, [this] { undo(); });
+  connect(redoKey, &QShortcut::activated, this, [this] { redo(); });
+
   // The view draws the box of the working copy from the start.
   buildBox(copy_);
   showDistances();
+  showCameraLabels();
   setZoomPosition(ZOOM_DEFAULT_POSITION);
   connect(zoom_, &QSlider::valueChanged, this, [this](int position) { setZoomPosition(position); });
 }
@@ -143,6 +163,77 @@ PolygonsEditor::~PolygonsEditor() {
 
 void PolygonsEditor::showDistances() {
   for (int i = 0; i < 5; ++i) fields_[i]->showDistance(distance(copy_, i));
+}
+
+void PolygonsEditor::showCameraLabels() {
+  summary_->setText(QString::fromUtf8(vanishingPointSummary(infiniteCount_)));
+  fieldOfView_->setText(QString::fromStdString(fieldOfViewLabel(copy_.detectedFov)));
+}
+
+bool PolygonsEditor::SameEdits::operator()(const Edits& a, const Edits& b) const {
+  // What the editor edits: the distances and the camera; the box follows from them.
+  for (int i = 0; i < 5; ++i) {
+    if (distance(const_cast<TipSceneRecord&>(a.record), i) !=
+        distance(const_cast<TipSceneRecord&>(b.record), i)) {
+      return false;
+    }
+  }
+  return a.infiniteCount == b.infiniteCount && a.record.focalLength == b.record.focalLength &&
+         a.record.detectedFov == b.record.detectedFov &&
+         std::memcmp(a.record.rotation, b.record.rotation, sizeof a.record.rotation) == 0;
+}
+
+void PolygonsEditor::edited(const Edits& before) { history_.record(before, edits()); }
+
+void PolygonsEditor::restore(const Edits& edits) {
+  copy_ = edits.record;
+  infiniteCount_ = edits.infiniteCount;
+  buildBox(copy_);
+  showDistances();
+  showCameraLabels();
+  view_->update();
+}
+
+void PolygonsEditor::undo() {
+  Edits current = edits();
+  if (history_.undo(current)) restore(current);
+}
+
+void PolygonsEditor::redo() {
+  Edits current = edits();
+  if (history_.redo(current)) restore(current);
+}
+
+void PolygonsEditor::setCameraSource(const DetectionReport* detection, CameraPoints* points) {
+  detection_ = detection;
+  cameraPoints_ = points;
+}
+
+void PolygonsEditor::editCamera() {
+  TipSceneRecord camera = copy_;
+  CameraPoints points = cameraPoints_ != nullptr ? *cameraPoints_ : CameraPoints{};
+  if (!vorn::editCamera(camera, photograph_, detection_, &points, this)) return;
+  if (cameraPoints_ != nullptr) *cameraPoints_ = points;
+  const Edits before = edits();
+  restore({camera, points.infinite[0] + points.infinite[1] + points.infinite[2]});
+  edited(before);
+}
+
+bool PolygonsEditor::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (watched == view_ && (press || event->type() == QEvent::MouseButtonRelease)) {
+    if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      if (press) {
+        beforeDrag_ = edits();
+      } else {
+        edited(beforeDrag_);
+      }
+    }
+  } else if (event->type() == QEvent::ShortcutOverride && isEditorUndoKey(event)) {
+    // A distance field would take the undo keys for its own text: they belong to the editor.
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void PolygonsEditor::setZoomPosition(int position) {
@@ -176,12 +267,14 @@ void PolygonsEditor::done(int result) {
 }
 
 EditPolygonsResult editPolygons(TipScene& scene, Image& image, int /*finiteCount*/,
-                                int infiniteCount, QWidget* owner) {
+                                int infiniteCount, QWidget* owner,
+                                const DetectionReport* detection, CameraPoints* cameraPoints) {
   image.convertToRgb24();
   int code = PolygonsEditor::SET_UP_FAILED;
   TipSceneRecord edited{};
   {
     PolygonsEditor editor(scene.record(), image, infiniteCount, owner);
+    editor.setCameraSource(detection, cameraPoints);
     // Modal to the owner's window only: the image viewers stay usable meanwhile.
     if (owner != nullptr) editor.setWindowModality(Qt::WindowModal);
     code = editor.exec();

@@ -13,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "core/status.h"
+#include "scene/box.h"
 #include "testing/calibrated_scene.h"
 #include "testing/gl_driver.h"
 #include "testing/pixel_colours.h"
 #include "testing/image_fixtures.h"
+#include "testing/modal.h"
+#include "testing/widget_driving.h"
 #include "testing/qt_mouse.h"
+#include "view/camera_editor.h"
+#include "view/camera_view.h"
 #include "view/distance_field.h"
 #include "view/distance_text.h"
 #include "view/editor_ids.h"
@@ -194,6 +199,74 @@ TEST_F(PolygonsEditorTest, TypingADistanceAndLeavingRebuildsTheBox) {
   EXPECT_EQ(editor->result(), QDialog::Accepted);
   EXPECT_EQ(copy().floorDistance, 7.3f);
   EXPECT_EQ(copy().boxVertices[0][1], -7.3f);
+}
+
+// The same distances and camera, the box rebuilt from them.
+bool sameEdits(TipSceneRecord a, TipSceneRecord b) {
+  buildBox(a);
+  buildBox(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every drag, distance and camera edit is one undo step; the keys work with the focus in a field.
+TEST_F(PolygonsEditorTest, CtrlZUndoesDragsAndDistancesAndCtrlShiftZRedoesThem) {
+  // The keys reach the active window.
+  ASSERT_TRUE(testing::showActive(editor.get()));
+  const TipSceneRecord start = copy();
+  const QPoint from = handle(3);
+  testing::dragMouse(view(), Qt::LeftButton, from, {from + QPoint(-30, -20)});
+  const TipSceneRecord dragged = copy();
+  ASSERT_NE(dragged.leftWallDistance, start.leftWallDistance);
+  auto* right = control<DistanceField>(*editor, ID_RIGHT_WALL_DISTANCE);
+  right->setFocus();
+  right->selectAll();
+  QTest::keyClicks(right, "12.5");
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(right, &out);
+  ASSERT_EQ(copy().rightWallDistance, 12.5f);
+
+  auto* floor = control<DistanceField>(*editor, ID_FLOOR_DISTANCE);
+  floor->setFocus();
+  QTest::keyClick(floor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(sameEdits(copy(), dragged));
+  EXPECT_EQ(fieldText(ID_RIGHT_WALL_DISTANCE), "20.0");
+  QTest::keyClick(floor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(sameEdits(copy(), start));
+  EXPECT_EQ(fieldText(ID_LEFT_WALL_DISTANCE), "20.0");
+  QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(sameEdits(copy(), dragged));
+  // The box is drawn from the restored distances.
+  EXPECT_LE(std::abs(handle(3).x() - (from.x() - 30)), 1);
+}
+
+// "Camera..." opens the camera editor over the working copy: its OK changes the copy's camera
+// and box, one undo step.
+TEST_F(PolygonsEditorTest, TheCameraButtonSetsTheCameraOfTheWorkingCopy) {
+  ASSERT_TRUE(testing::showActive(editor.get()));
+  const TipSceneRecord start = copy();
+  auto* camera = control<QPushButton>(*editor, ID_EDITOR_CAMERA);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->text(), "Camera...");
+  testing::whenModalOpens([](QWidget* modal) {
+    auto* cameraEditor = dynamic_cast<CameraEditor*>(modal);
+    ASSERT_NE(cameraEditor, nullptr);
+    const QPoint from = cameraEditor->view()->handlePosition(0);
+    testing::dragMouse(*cameraEditor->view(), Qt::LeftButton, from, {from + QPoint(25, 30)});
+    control<QPushButton>(*cameraEditor, ID_EDITOR_OK)->click();
+  });
+  camera->click();
+  EXPECT_NE(std::memcmp(start.rotation, copy().rotation, sizeof start.rotation), 0);
+  EXPECT_NE(std::memcmp(start.sceneVertices, copy().sceneVertices, sizeof start.sceneVertices), 0);
+  EXPECT_EQ(copy().leftWallDistance, start.leftWallDistance);
+  EXPECT_EQ(control<QLabel>(*editor, ID_FIELD_OF_VIEW_LABEL)->text().toStdString(),
+            fieldOfViewLabel(copy().detectedFov));
+  // Its points are three finite ones still, the summary the fixture's.
+  EXPECT_EQ(control<QLabel>(*editor, ID_VANISHING_POINTS_LABEL)->text(),
+            "3 finite vanishing points");
+  // The editor is the active window again once the camera editor has closed.
+  QApplication::setActiveWindow(editor.get());
+  QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(sameEdits(copy(), start));
 }
 
 TEST_F(PolygonsEditorTest, ClosingReleasesTheViewsTexture) {
