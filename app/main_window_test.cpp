@@ -149,7 +149,8 @@ struct FakePipeline {
       if ((flags & PROCESS_EDIT_POLYGONS) != 0) {
         answers->editor(editorOk, lookAtEditor);
         const bool detected = (flags & PROCESS_DETECT) != 0;
-        editPolygons(scene, photo, detected ? 3 : 0, detected ? 0 : 3);
+        // The window installs the callback, so the editor always runs.
+        (void)editPolygons(scene, photo, detected ? 3 : 0, detected ? 0 : 3);
       }
       if ((flags & PROCESS_TEXTURES) != 0 && !extractTextures(scene, photo)) return false;
     }

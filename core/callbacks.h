@@ -28,6 +28,6 @@ bool showImage(const Image& image, const char* caption);
 // With no callback installed nothing happens.
 void reportProgress(float percent);
 // With a callback: calls it and reports true whatever it answered. Without one: status 6, false.
-bool editPolygons(TipScene& scene, Image& image, int finiteCount, int infiniteCount);
+[[nodiscard]] bool editPolygons(TipScene& scene, Image& image, int finiteCount, int infiniteCount);
 
 }  // namespace vorn

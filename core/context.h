@@ -11,7 +11,7 @@ namespace vorn {
 
 // Starts the library: the out-of-memory handler in place and the context at its start state
 // (resetProcessingContext).
-bool initializeLibrary();
+[[nodiscard]] bool initializeLibrary();
 
 // Puts the context back to its start state: no pending status, the default settings, no
 // intermediate pictures, no callbacks and an empty image list. The tool calls it once, the fuzz

@@ -45,15 +45,15 @@ DecodeAnswerBytes encodeAnswerHeader(const DecodeAnswerHeader& header);
 // size within the picture limits, a depth of 0..8 bits with its palette (3 or 4 bytes an
 // entry), or 24 or 32 bits without one, a pixel size that matches, no detail, and a camera
 // record that is either unknown (both zero) or two positive finite values.
-bool decodeAnswerHeader(const DecodeAnswerBytes& bytes, DecodeAnswerHeader& header);
+[[nodiscard]] bool decodeAnswerHeader(const DecodeAnswerBytes& bytes, DecodeAnswerHeader& header);
 
 // Writes the whole answer for a picture, or for a failure status, to a file descriptor; false
 // when a write fails. To a pipe the pixels are lent, not copied: their memory must stay
 // unchanged until the reader has read them all.
-bool writeDecodeAnswer(int fd, const DecodedPicture& picture);
-bool writeDecodeFailure(int fd, StatusCode status, const std::string& detail = "");
+[[nodiscard]] bool writeDecodeAnswer(int fd, const DecodedPicture& picture);
+[[nodiscard]] bool writeDecodeFailure(int fd, StatusCode status, const std::string& detail = "");
 
 // Whether a failure's detail text is one a sound helper sends: printable ASCII.
-bool detailTextIsSound(const std::string& detail);
+[[nodiscard]] bool detailTextIsSound(const std::string& detail);
 
 }  // namespace vorn

@@ -98,13 +98,13 @@ DecodedPicture pictureOf(const Image& image);
 // what `use` returns, or false with status 10 or 15 and a detail naming the file when it is
 // refused, with the checks and results of loadImageInProcess (which is this with a copy into
 // the image). Only a regular file is read (core/image_file.h).
-bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use);
+[[nodiscard]] bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use);
 
 // The same for a file's bytes; `name` (may be null) chooses the decoder by its extension, as
 // the file's name would. The pixels handed on are upright (orientation metadata applied), 16-bit
 // samples reduced to 8 bits, gray with alpha made RGBA; BMP files of the larger headers are
 // rewritten in `bytes` first. A refusal leaves a detail naming the stage, not the file.
-bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
+[[nodiscard]] bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
                       const std::function<bool(const DecodedPicture&)>& use);
 
 // Number of Image objects alive; DevIL runs while it is above zero.
@@ -113,6 +113,6 @@ int liveImageCount();
 // Encodes a 24-bit image as a complete JPEG file in memory with the encoder's default settings;
 // a decoder that reads rows top first gets the image's rows back in their order.
 // False with status 11 when the encoder refuses, status 15 for a depth other than 24 bits.
-bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg);
+[[nodiscard]] bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg);
 
 }  // namespace vorn

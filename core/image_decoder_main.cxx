@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> bytes;
   if (vorn::readImageBytes(STDIN_FILENO, bytes)) {
     confine();
-    vorn::decodeImageBytes(bytes, argv[1], [&decoded](const vorn::DecodedPicture& picture) {
+    // A failure leaves its status for the answer below.
+    (void)vorn::decodeImageBytes(bytes, argv[1], [&decoded](const vorn::DecodedPicture& picture) {
       decoded = true;
       // The pipe holds the decoder's own pages of the picture until the caller has read them,
       // so nothing may change them any more: end here, before the decoder frees its image.

@@ -22,7 +22,7 @@ int openImageFile(const char* path);
 // Reads the whole of a descriptor from its current position into `bytes`: at most
 // MAX_IMAGE_FILE_BYTES, and a file that turns out larger is refused. False with status 10 on a
 // read error, 15 when it is too large, each with a detail (without the file's name).
-bool readImageBytes(int fd, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] bool readImageBytes(int fd, std::vector<std::uint8_t>& bytes);
 
 // Puts the file's name in front of the pending detail ("photo.jpg: reason"), so that every
 // message of a failed load says which file it was about.

@@ -18,13 +18,13 @@ constexpr std::uint64_t MAX_IMAGE_PIXELS = std::uint64_t(1) << 26;
 
 // No side above MAX_IMAGE_SIDE and no more than MAX_IMAGE_PIXELS pixels. Zero sizes pass: they
 // are the decoder's to refuse as a bad file.
-bool imageSizeWithinLimits(std::uint64_t width, std::uint64_t height);
+[[nodiscard]] bool imageSizeWithinLimits(std::uint64_t width, std::uint64_t height);
 
 // What a refused size is told with: the size and the limits it is over.
 std::string imageSizeLimitText(std::uint64_t width, std::uint64_t height);
 
 // Whether the decoder reads a file of this name as TGA (by its extension: TGA has no magic).
-bool hasTgaExtension(const char* path);
+[[nodiscard]] bool hasTgaExtension(const char* path);
 
 // How many leading bytes of a file announcedImageSize wants to see.
 constexpr std::size_t IMAGE_HEADER_BYTES = 256 * 1024;
@@ -33,10 +33,10 @@ constexpr std::size_t IMAGE_HEADER_BYTES = 256 * 1024;
 // screen) and BMP are recognised by their content, TGA (which has no magic) only when
 // `tgaName` says that the file's extension makes the decoder read it as TGA. False when the
 // bytes are none of these or too short to tell.
-bool announcedImageSize(const std::uint8_t* bytes, std::size_t size, bool tgaName,
+[[nodiscard]] bool announcedImageSize(const std::uint8_t* bytes, std::size_t size, bool tgaName,
                         std::uint64_t& width, std::uint64_t& height);
 
 // The same for the first IMAGE_HEADER_BYTES of a file; false also when it cannot be read.
-bool announcedImageSize(const char* path, std::uint64_t& width, std::uint64_t& height);
+[[nodiscard]] bool announcedImageSize(const char* path, std::uint64_t& width, std::uint64_t& height);
 
 }  // namespace vorn

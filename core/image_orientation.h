@@ -27,7 +27,7 @@ enum class Orientation : std::uint8_t {
 Orientation orientationFromValue(int value);
 
 // Whether the picture as seen has width and height exchanged.
-bool swapsSides(Orientation orientation);
+[[nodiscard]] bool swapsSides(Orientation orientation);
 
 // The stored pixel (x, y) that shows at (seenX, seenY) of the upright picture of the given
 // stored size.

@@ -26,7 +26,7 @@ constexpr std::chrono::milliseconds DEFAULT_DECODE_TIME_LIMIT{20000};
 // time or sends anything but a sound answer. Every failure leaves a status detail naming the
 // file and the reason. On failure the image is untouched; on success `camera` (when given)
 // receives the photograph's focal length record.
-bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera = nullptr);
+[[nodiscard]] bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera = nullptr);
 
 // Where the decoder program is looked for: the override when one is set; else, for an
 // executable of this build tree, the one built with it; else the installed one, found from the

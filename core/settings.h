@@ -58,7 +58,7 @@ EdgeFilter edgeFilter();
 void setEdgeFilter(EdgeFilter value);
 ThresholdMode thresholdMode();
 void setThresholdMode(ThresholdMode value);
-bool checkNeighbours();
+[[nodiscard]] bool checkNeighbours();
 void setCheckNeighbours(bool value);
 float dericheAlpha();
 void setDericheAlpha(float value);
@@ -74,7 +74,7 @@ std::int32_t azimuthCells();
 void setAzimuthCells(std::int32_t value);
 std::int32_t elevationCells();
 void setElevationCells(std::int32_t value);
-bool useLineContributions();
+[[nodiscard]] bool useLineContributions();
 void setUseLineContributions(bool value);
 std::int32_t filterWindowSize();
 void setFilterWindowSize(std::int32_t value);
@@ -90,7 +90,7 @@ float fieldOfView();
 void setFieldOfView(float value);
 std::int32_t maxTextureSize();
 void setMaxTextureSize(std::int32_t value);
-bool refinedDetection();
+[[nodiscard]] bool refinedDetection();
 void setRefinedDetection(bool value);
 
 // Bits of intermediateResults: each asks the pipeline to show one kind of picture.
@@ -111,6 +111,6 @@ constexpr std::uint32_t SHOW_ALL = 2 * SHOW_TEXTURES - 1;  // 0x7FF
 std::uint32_t intermediateResults();
 void setIntermediateResults(std::uint32_t bits);
 // True when every bit of `bits` is set.
-bool showsIntermediate(std::uint32_t bits);
+[[nodiscard]] bool showsIntermediate(std::uint32_t bits);
 
 }  // namespace vorn

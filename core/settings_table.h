@@ -137,20 +137,20 @@ void setSettingValue(Settings& settings, const SettingRule& rule, double value);
 
 // Whether the value is of the rule's kind and within its bounds; for a float setting, whether
 // its single-precision value is within the single-precision bounds.
-bool settingFits(const SettingRule& rule, const SettingBounds& bounds, double value);
+[[nodiscard]] bool settingFits(const SettingRule& rule, const SettingBounds& bounds, double value);
 // Every setting within its range and every order kept; false with a message naming the first
 // that is not.
-bool settingsAreValid(const Settings& settings, std::string& error);
+[[nodiscard]] bool settingsAreValid(const Settings& settings, std::string& error);
 // Every order of SETTING_ORDERS kept; false with a message.
-bool settingsAreOrdered(const Settings& settings, std::string& error);
+[[nodiscard]] bool settingsAreOrdered(const Settings& settings, std::string& error);
 // Every setting a project stores within what the dialogs can store (the orders aside: the
 // dialogs can store levels out of order).
-bool settingsAreStorable(const Settings& settings);
+[[nodiscard]] bool settingsAreStorable(const Settings& settings);
 
 // Sets one setting from "name=value" (value a number in the C locale, whole for whole kinds),
 // within its range; false with a message, the settings unchanged. The orders between settings
 // are not checked here: the value of the other one may come later.
-bool parseSettingAssignment(Settings& settings, std::string_view nameEqualsValue,
+[[nodiscard]] bool parseSettingAssignment(Settings& settings, std::string_view nameEqualsValue,
                             std::string& error);
 
 // The shortest text that reads back as the value (1, 0.04, 1.525).

@@ -11,6 +11,6 @@ namespace vorn {
 // Builds with the address sanitizer also allow what its runtime needs to keep its books and to
 // write its report (reading files, such as its memory map, but never writing or creating one).
 // False, with nothing changed, when the filter cannot be loaded (a kernel without seccomp).
-bool confineToDecoding(int fileDescriptor, int answerDescriptor);
+[[nodiscard]] bool confineToDecoding(int fileDescriptor, int answerDescriptor);
 
 }  // namespace vorn

@@ -76,7 +76,7 @@ void resetSceneForDetection(TipScene& scene);
 // Destroys and forgets the five textures.
 void destroyTextures(TipScene& scene);
 // True when the scene has box geometry: any coordinate of its first box corner is non-zero.
-bool hasBoxGeometry(const TipSceneRecord& record);
+[[nodiscard]] bool hasBoxGeometry(const TipSceneRecord& record);
 
 constexpr float DEFAULT_BACKGROUND_DISTANCE = 100.0f;
 constexpr float DEFAULT_WALL_DISTANCE = 20.0f;

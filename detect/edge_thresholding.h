@@ -27,7 +27,7 @@ namespace vorn {
 //   > 360.624; hysteresis: low < 0, low >= high or high > 360.624; not-a-number levels too).
 
 // Keeps the zero crossings whose magnitude is above `level`.
-bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
+[[nodiscard]] bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                      std::size_t& pointCount, const std::uint8_t* zeroCrossings, const float* gray,
                      std::uint32_t width, std::uint32_t height, float level);
 
@@ -38,7 +38,7 @@ bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
 
 // Strong pixels are the strong zero crossings (pass 1 keeps them); candidates of pass 2 are
 // zero crossings; weak-kept ones join the map and the points.
-bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
+[[nodiscard]] bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                          std::size_t& pointCount, const std::uint8_t* zeroCrossings,
                          const float* gray, std::uint32_t width, std::uint32_t height,
                          float lowLevel, float highLevel);
@@ -46,20 +46,20 @@ bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points
 // As thresholdHysteresis, but every interior pixel above `highLevel` is strong, crossing or not,
 // so a weak crossing next to a strong pixel that is no crossing is kept. Pass 1 still keeps
 // only the strong zero crossings.
-bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
+[[nodiscard]] bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                       std::size_t& pointCount, const std::uint8_t* zeroCrossings,
                                       const float* gray, std::uint32_t width, std::uint32_t height,
                                       float lowLevel, float highLevel);
 
 // Keeps every pixel whose gradient magnitude is above `level`.
-bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
+[[nodiscard]] bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                               std::size_t& pointCount, const float* gradientX,
                               const float* gradientY, std::uint32_t width, std::uint32_t height,
                               float level);
 
 // Hysteresis over every pixel: the strong ones go to the map and the points; the weak-kept
 // ones are appended as points only, so the map shows the strong pixels alone.
-bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
+[[nodiscard]] bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                   std::size_t& pointCount, const float* gradientX,
                                   const float* gradientY, std::uint32_t width, std::uint32_t height,
                                   float lowLevel, float highLevel);

@@ -467,7 +467,8 @@ bool dericheLaplacian(std::uint8_t* edgeMap, const float* gray, std::uint32_t wi
     return false;
   }
   auto response = workBuffer<float>(std::size_t(width) * height);
-  dericheResponse(response.get(), gray, width, height, alpha);
+  // The arguments are those checked above, so the response cannot fail.
+  (void)dericheResponse(response.get(), gray, width, height, alpha);
   const float* rows = response.get();
   markImage<float>(
       edgeMap, [rows, width](std::size_t y) { return rows + y * width; }, width, height);

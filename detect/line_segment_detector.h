@@ -65,7 +65,7 @@ struct LineSegmentOptions {
 // small to hold a gradient (under 2 working pixels in either direction) has none. Status 5 for
 // a null picture, a zero size, a size beyond imageSizeWithinLimits or an option outside its
 // range (nothing changed then).
-bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* gray,
+[[nodiscard]] bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* gray,
                         std::uint32_t width, std::uint32_t height,
                         const LineSegmentOptions& options = {});
 

@@ -77,7 +77,8 @@ class Search {
   void searchSlot(Slot& slot) {
     std::uint32_t best = 0;
     std::int32_t column = 0, row = 0;
-    boxFilterMaximum(filtered_.data(), accumulator_, grid_.rowLength, grid_.rowCount,
+    // The grid was checked when the search began, so the filter cannot fail.
+    (void)boxFilterMaximum(filtered_.data(), accumulator_, grid_.rowLength, grid_.rowCount,
                      grid_.windowSize, best, column, row);
     const std::int32_t k = row - grid_.half;
     const std::int32_t j = column - grid_.half;

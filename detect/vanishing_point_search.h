@@ -22,7 +22,7 @@ constexpr double VP_DUPLICATE_DOT = 0.999;
 // cell are searched along a serpentine path (row h left to right, row h + 1 right to left, and
 // so on) and only a strictly greater sum replaces the best, so ties go to the window met first
 // on that path. Status 5 for a null buffer, w even or below 3, or fewer than w rows or columns.
-bool boxFilterMaximum(std::uint32_t* filtered, const std::uint32_t* accumulator,
+[[nodiscard]] bool boxFilterMaximum(std::uint32_t* filtered, const std::uint32_t* accumulator,
                       std::int32_t rowLength, std::int32_t rowCount, std::int32_t windowSize,
                       std::uint32_t& maximum, std::int32_t& maxColumn, std::int32_t& maxRow);
 
@@ -54,7 +54,7 @@ double directionDot(float phi1, float theta1, float phi2, float theta2);
 // The accumulator loses the taken lines' votes.
 // Status 5 when a pointer other than `contributions` is null, lineCount, width or height is 0,
 // E or A is 3 or less, or w is even or below 3.
-bool findVanishingPoints(VanishingPoint* points, std::uint8_t* infinite, VpLineClusters& clusters,
+[[nodiscard]] bool findVanishingPoints(VanishingPoint* points, std::uint8_t* infinite, VpLineClusters& clusters,
                          std::uint32_t* accumulator, const MainLine* lines,
                          const std::uint32_t* contributions, std::uint32_t lineCount,
                          std::int32_t elevationCells, std::int32_t azimuthCells,

@@ -33,7 +33,8 @@ bool ClassicDetection::findLines(DetectionFrontEnd& front) {
   const bool reported =
       reportMainLines(run_, front, lines_.size(), [&](std::uint8_t* picture,
                                                       const std::uint8_t* source) {
-        drawMainLines(picture, source, front.width(), front.height(), lines_.data(),
+        // A drawing that fails leaves its status pending, and the run fails with it.
+        (void)drawMainLines(picture, source, front.width(), front.height(), lines_.data(),
                       contributions_.data(), maps.rawMaximum, lines_.size());
       });
   front.releaseHough();
@@ -56,7 +57,8 @@ bool ClassicDetection::findPoints(DetectionFrontEnd& front, DetectionReport& rep
   }
   reportVanishingPoints(run_, front, report, [&](std::uint8_t* picture,
                                                  const std::uint8_t* source) {
-    drawVanishingPoints(picture, source, front.width(), front.height(), report.points,
+    // A drawing that fails leaves its status pending, and the run fails with it.
+    (void)drawVanishingPoints(picture, source, front.width(), front.height(), report.points,
                         report.infinite, clusters);
   });
   report.lines = detectedMainLines(lines_, contributions_, clusters, front.width(),

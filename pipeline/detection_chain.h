@@ -42,7 +42,7 @@ using PictureDrawing = std::function<void(std::uint8_t* picture, const std::uint
 
 // Fewer than 4 main lines: status 20, false. Otherwise the progress step and, when asked, the
 // main lines picture with its caption.
-bool reportMainLines(const ImageRun& run, const DetectionFrontEnd& front, std::size_t lineCount,
+[[nodiscard]] bool reportMainLines(const ImageRun& run, const DetectionFrontEnd& front, std::size_t lineCount,
                      const PictureDrawing& draw);
 
 // The weights the hemisphere and the search take: the contributions with
@@ -51,7 +51,7 @@ const std::uint32_t* lineWeights(const ImageRun& run,
                                  const std::vector<std::uint32_t>& contributions);
 
 // The hemisphere accumulator of the lines, its progress step and picture.
-bool hemisphereStage(const ImageRun& run, const DetectionFrontEnd& front,
+[[nodiscard]] bool hemisphereStage(const ImageRun& run, const DetectionFrontEnd& front,
                      const std::vector<MainLine>& lines, const std::uint32_t* weights,
                      std::unique_ptr<std::uint32_t[]>& hemisphere);
 

@@ -27,7 +27,8 @@ Image reducedColourCopy(const Image& image, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     std::unique_ptr<std::uint8_t[]> halved;
     std::uint32_t w = 0, h = 0;
-    halveColour(halved, w, h, copy.pixels.get(), copy.width, copy.height);
+    // A 24-bit copy of a loaded image is a valid input: halving it cannot fail.
+    (void)halveColour(halved, w, h, copy.pixels.get(), copy.width, copy.height);
     copy = Image(w, h, 24, std::move(halved));
   }
   return copy;

@@ -509,7 +509,7 @@ TEST_F(ProcessScene, FreiChenGradientsAreShownAsTwoPictures) {
     return true;
   });
   TipScene scene;
-  processScene(scene, PROCESS_DETECT);
+  (void)processScene(scene, PROCESS_DETECT);  // only the pictures matter here
   takeStatus();
   ASSERT_EQ(captions.size(), 2u);
   EXPECT_EQ(captions[0], "Image 1 : X Gradients after a Frei-Chen filter");

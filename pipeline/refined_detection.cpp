@@ -28,7 +28,8 @@ bool RefinedDetection::findSegments(DetectionFrontEnd& front) {
   contributions_ = supportCounts(segments_);
   return reportMainLines(run_, front, segments_.size(),
                          [&](std::uint8_t* picture, const std::uint8_t* source) {
-                           drawSupportedLines(picture, source, front.width(), front.height(),
+                           // A drawing that fails leaves its status pending, and the run fails with it.
+                           (void)drawSupportedLines(picture, source, front.width(), front.height(),
                                               segments_);
                          });
 }
@@ -54,7 +55,8 @@ bool RefinedDetection::findFrame(DetectionFrontEnd& front, DetectionReport& repo
   report.focalMeasured = calibration_.focalMeasured;
   reportVanishingPoints(run_, front, report, [&](std::uint8_t* picture,
                                                  const std::uint8_t* source) {
-    drawSegmentClusters(picture, source, front.width(), front.height(), segments_,
+    // A drawing that fails leaves its status pending, and the run fails with it.
+    (void)drawSegmentClusters(picture, source, front.width(), front.height(), segments_,
                         calibration_.lines, report.points, report.infinite);
   });
   report.lines = detectedSegments(segments_, calibration_.lines);

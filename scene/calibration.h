@@ -24,12 +24,12 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951307855;
 // points, pairs without a real focal length, results beyond single precision).
 // Two finite points whose product of normalised positions is zero give focal length 0 and field
 // of view 180, which the texture extraction and the scene file refuse later.
-bool calibrateCamera(float* focalLength, float* fieldOfView, float* rotation,
+[[nodiscard]] bool calibrateCamera(float* focalLength, float* fieldOfView, float* rotation,
                      const VanishingPoint* points, const std::uint8_t* infinite,
                      std::uint32_t width, std::uint32_t height);
 
 // The same, written into the scene's focalLength, detectedFov and rotation.
-bool calibrateCamera(TipSceneRecord& scene, const VanishingPoint* points,
+[[nodiscard]] bool calibrateCamera(TipSceneRecord& scene, const VanishingPoint* points,
                      const std::uint8_t* infinite, std::uint32_t width, std::uint32_t height);
 
 }  // namespace vorn

@@ -18,6 +18,6 @@ namespace vorn {
 // touched; false with status 11 when a texture cannot be encoded or the file cannot be
 // written. The file is written beside the target and renamed over it when complete, so a
 // failure leaves the previous file as it was and no stray file behind.
-bool writeGltf(const char* path, const TipScene& scene);
+[[nodiscard]] bool writeGltf(const char* path, const TipScene& scene);
 
 }  // namespace vorn

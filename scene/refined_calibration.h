@@ -41,7 +41,7 @@ struct RefinedCalibration {
 // The principal point and f0 are the hemisphere's of a width x height picture.
 // Status 5 for a zero size or a frame that refers to lines it was not given; never fails
 // otherwise.
-bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
+[[nodiscard]] bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
                       const std::vector<SupportedLine>& lines, std::uint32_t width,
                       std::uint32_t height, float infiniteVpAngle);
 

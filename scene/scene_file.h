@@ -30,6 +30,6 @@ constexpr std::size_t SCENE_FILE_BASE_SIZE = 378;
 // not above 0, focal length not above 0, field of view not strictly between 0 and 180); a file
 // already under that name is left as it was, and no other file remains (the bytes go to a
 // temporary file beside the target, renamed over it only once complete).
-bool writeSceneFile(const std::string& fileName, const TipScene& scene);
+[[nodiscard]] bool writeSceneFile(const std::string& fileName, const TipScene& scene);
 
 }  // namespace vorn

@@ -33,11 +33,11 @@ std::int32_t textureSide(double extent, std::int32_t maxSize);
 // the scene never shows a wall cut from another photograph or another camera.
 // Status 5 (textures unchanged) for a missing array, f <= 0 or not finite, a corner index
 // outside 0..7, an empty photograph or a maxTextureSize below 1.
-bool extractTextures(SceneTextures* textures, const Image& photograph,
+[[nodiscard]] bool extractTextures(SceneTextures* textures, const Image& photograph,
                      const float (*sceneVertices)[3], const std::int32_t (*polygons)[4],
                      float focalLength);
 
 // The same with the scene's own vertices, polygons, focal length and textures.
-bool extractTextures(TipScene& scene, const Image& photograph);
+[[nodiscard]] bool extractTextures(TipScene& scene, const Image& photograph);
 
 }  // namespace vorn

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     std::cout << vorn::tools::versionText();
     return vorn::tools::EXIT_SUCCESS_CODE;
   }
-  vorn::initializeLibrary();
+  if (!vorn::initializeLibrary()) {
+    std::cerr << "VORN rador error: " << vorn::statusMessage(vorn::takeStatus()) << "\n";
+    return vorn::tools::EXIT_SYSTEM_FAILURE;
+  }
   return vorn::tools::runProcess(commandLine, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

@@ -65,20 +65,20 @@ const Input& input(std::uint32_t width, std::uint32_t height) {
   in.gray = photograph(width, height);
   in.grayFloats.assign(in.gray.begin(), in.gray.end());
   in.crossings.resize(in.pixels());
-  simpleLaplacian(in.crossings.data(), in.gray.data(), width, height);
+  (void)simpleLaplacian(in.crossings.data(), in.gray.data(), width, height);
   in.gradientX.resize(in.pixels());
   in.gradientY.resize(in.pixels());
-  freiChenGradients(in.gradientX.data(), in.gradientY.data(), in.gray.data(), width, height);
+  (void)freiChenGradients(in.gradientX.data(), in.gradientY.data(), in.gray.data(), width, height);
   std::unique_ptr<std::uint8_t[]> map;
   std::size_t count = 0;
   in.points.resize(in.pixels());
-  thresholdSimple(map, in.points.data(), count, in.crossings.data(), in.grayFloats.data(), width,
+  (void)thresholdSimple(map, in.points.data(), count, in.crossings.data(), in.grayFloats.data(), width,
                   height, 20.0f);
   in.points.resize(count);
-  polarHough(in.accumulator, in.rhoCells, in.maximum, in.points.data(), count, width, height,
+  (void)polarHough(in.accumulator, in.rhoCells, in.maximum, in.points.data(), count, width, height,
              width);
   in.filtered.resize(std::size_t(width) * in.rhoCells);
-  houghHighPass(in.filtered.data(), in.accumulator.get(), in.rhoCells, width, in.filteredMaximum);
+  (void)houghHighPass(in.filtered.data(), in.accumulator.get(), in.rhoCells, width, in.filteredMaximum);
   return in;
 }
 
@@ -96,7 +96,7 @@ void BM_SimpleLaplacian(benchmark::State& state) {
   const Input& in = input(state);
   std::vector<std::uint8_t> map(in.pixels());
   for (auto _ : state) {
-    simpleLaplacian(map.data(), in.gray.data(), in.width, in.height);
+    (void)simpleLaplacian(map.data(), in.gray.data(), in.width, in.height);
     benchmark::DoNotOptimize(map.data());
   }
   perPixel(state, in);
@@ -106,7 +106,7 @@ void BM_DericheLaplacian(benchmark::State& state) {
   const Input& in = input(state);
   std::vector<std::uint8_t> map(in.pixels());
   for (auto _ : state) {
-    dericheLaplacian(map.data(), in.grayFloats.data(), in.width, in.height, 1.0f);
+    (void)dericheLaplacian(map.data(), in.grayFloats.data(), in.width, in.height, 1.0f);
     benchmark::DoNotOptimize(map.data());
   }
   perPixel(state, in);
@@ -116,7 +116,7 @@ void BM_FreiChenGradients(benchmark::State& state) {
   const Input& in = input(state);
   std::vector<float> gx(in.pixels()), gy(in.pixels());
   for (auto _ : state) {
-    freiChenGradients(gx.data(), gy.data(), in.gray.data(), in.width, in.height);
+    (void)freiChenGradients(gx.data(), gy.data(), in.gray.data(), in.width, in.height);
     benchmark::DoNotOptimize(gx.data());
   }
   perPixel(state, in);
@@ -134,23 +134,23 @@ void BM_Threshold(benchmark::State& state, Operation operation) {
   for (auto _ : state) {
     switch (operation) {
       case SIMPLE:
-        thresholdSimple(map, points.data(), count, in.crossings.data(), in.grayFloats.data(), w, h,
+        (void)thresholdSimple(map, points.data(), count, in.crossings.data(), in.grayFloats.data(), w, h,
                         20.0f);
         break;
       case HYSTERESIS:
-        thresholdHysteresis(map, points.data(), count, in.crossings.data(), in.grayFloats.data(), w,
+        (void)thresholdHysteresis(map, points.data(), count, in.crossings.data(), in.grayFloats.data(), w,
                             h, 5.0f, 20.0f);
         break;
       case ALL_NEIGHBOURS:
-        thresholdHysteresisAllNeighbours(map, points.data(), count, in.crossings.data(),
+        (void)thresholdHysteresisAllNeighbours(map, points.data(), count, in.crossings.data(),
                                          in.grayFloats.data(), w, h, 5.0f, 20.0f);
         break;
       case GRADIENTS_SIMPLE:
-        thresholdGradientsSimple(map, points.data(), count, in.gradientX.data(),
+        (void)thresholdGradientsSimple(map, points.data(), count, in.gradientX.data(),
                                  in.gradientY.data(), w, h, 20.0f);
         break;
       case GRADIENTS_HYSTERESIS:
-        thresholdGradientsHysteresis(map, points.data(), count, in.gradientX.data(),
+        (void)thresholdGradientsHysteresis(map, points.data(), count, in.gradientX.data(),
                                      in.gradientY.data(), w, h, 5.0f, 20.0f);
         break;
     }
@@ -165,7 +165,7 @@ void BM_PolarHough(benchmark::State& state) {
   std::unique_ptr<std::uint32_t[]> accumulator;
   std::uint32_t rhoCells = 0, maximum = 0;
   for (auto _ : state) {
-    polarHough(accumulator, rhoCells, maximum, in.points.data(), in.points.size(), in.width,
+    (void)polarHough(accumulator, rhoCells, maximum, in.points.data(), in.points.size(), in.width,
                in.height, in.width);
     benchmark::DoNotOptimize(accumulator.get());
   }
@@ -179,7 +179,7 @@ void BM_HoughHighPass(benchmark::State& state) {
   std::vector<std::uint32_t> filtered(in.filtered.size());
   std::uint32_t maximum = 0;
   for (auto _ : state) {
-    houghHighPass(filtered.data(), in.accumulator.get(), in.rhoCells, in.width, maximum);
+    (void)houghHighPass(filtered.data(), in.accumulator.get(), in.rhoCells, in.width, maximum);
     benchmark::DoNotOptimize(filtered.data());
   }
   state.counters["time_per_cell"] =
@@ -192,7 +192,7 @@ void BM_ExtractMainLines(benchmark::State& state) {
   std::vector<MainLine> lines;
   std::vector<std::uint32_t> contributions;
   for (auto _ : state) {
-    extractMainLines(lines, contributions, in.filtered.data(), in.accumulator.get(), in.width,
+    (void)extractMainLines(lines, contributions, in.filtered.data(), in.accumulator.get(), in.width,
                      in.rhoCells, in.filteredMaximum, 0.2f);
     benchmark::DoNotOptimize(lines.data());
   }

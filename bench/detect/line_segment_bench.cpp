@@ -101,7 +101,7 @@ void BM_LineSegments(benchmark::State& state) {
                                       : double(state.range(3)) / 1000.0;
   std::vector<LineSegment> segments;
   for (auto _ : state) {
-    detectLineSegments(segments, gray.pixels.data(), gray.width, gray.height, options);
+    (void)detectLineSegments(segments, gray.pixels.data(), gray.width, gray.height, options);
     benchmark::DoNotOptimize(segments.data());
   }
   double longOnes = 0.0, longLength = 0.0;

@@ -52,7 +52,7 @@ void BM_HemisphereHough(benchmark::State& state) {
   std::unique_ptr<std::uint32_t[]> accumulator;
   std::uint32_t maximum = 0;
   for (auto _ : state) {
-    vorn::hemisphereHough(accumulator, maximum, lines.data(), nullptr,
+    (void)vorn::hemisphereHough(accumulator, maximum, lines.data(), nullptr,
                           std::uint32_t(lines.size()), settings.elevationCells,
                           settings.azimuthCells, settings.filterWindowSize, WIDTH, HEIGHT);
     benchmark::DoNotOptimize(accumulator.get());
@@ -72,7 +72,7 @@ void searchBenchmark(benchmark::State& state, const std::vector<MainLine>& lines
   std::unique_ptr<std::uint32_t[]> accumulator;
   std::uint32_t maximum = 0;
   const auto count = std::uint32_t(lines.size());
-  vorn::hemisphereHough(accumulator, maximum, lines.data(), nullptr, count,
+  (void)vorn::hemisphereHough(accumulator, maximum, lines.data(), nullptr, count,
                         settings.elevationCells, settings.azimuthCells,
                         settings.filterWindowSize, width, height);
   const std::size_t cells = std::size_t(settings.azimuthCells + settings.filterWindowSize - 1) *

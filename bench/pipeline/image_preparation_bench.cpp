@@ -44,7 +44,7 @@ void GrayConversion(benchmark::State& state) {
   const auto& rgb = photoLikeRgb();
   std::vector<std::uint8_t> gray(std::size_t(WIDTH) * HEIGHT);
   for (auto _ : state) {
-    vorn::convertToGray(gray.data(), rgb.data(), WIDTH, HEIGHT, 24);
+    (void)vorn::convertToGray(gray.data(), rgb.data(), WIDTH, HEIGHT, 24);
     benchmark::DoNotOptimize(gray.data());
     benchmark::ClobberMemory();
   }
@@ -63,11 +63,11 @@ void PlainCopyGray(benchmark::State& state) {
 
 void GrayHalving(benchmark::State& state) {
   std::vector<std::uint8_t> gray(std::size_t(WIDTH) * HEIGHT);
-  vorn::convertToGray(gray.data(), photoLikeRgb().data(), WIDTH, HEIGHT, 24);
+  (void)vorn::convertToGray(gray.data(), photoLikeRgb().data(), WIDTH, HEIGHT, 24);
   std::unique_ptr<std::uint8_t[]> out;
   std::uint32_t w, h;
   for (auto _ : state) {
-    vorn::halveGray(out, w, h, gray.data(), WIDTH, HEIGHT);
+    (void)vorn::halveGray(out, w, h, gray.data(), WIDTH, HEIGHT);
     benchmark::DoNotOptimize(out.get());
   }
   setBytes(state, gray.size());
@@ -78,7 +78,7 @@ void ColourHalving(benchmark::State& state) {
   std::unique_ptr<std::uint8_t[]> out;
   std::uint32_t w, h;
   for (auto _ : state) {
-    vorn::halveColour(out, w, h, rgb.data(), WIDTH, HEIGHT);
+    (void)vorn::halveColour(out, w, h, rgb.data(), WIDTH, HEIGHT);
     benchmark::DoNotOptimize(out.get());
   }
   setBytes(state, rgb.size());

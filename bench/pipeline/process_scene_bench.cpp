@@ -102,7 +102,7 @@ long edgePoints(vorn::TipScene& scene) {
     std::sscanf(caption, "Image %*d : Polar Hough transform, %ld points", &points);
     return true;
   });
-  vorn::processScene(scene, vorn::PROCESS_DETECT);
+  (void)vorn::processScene(scene, vorn::PROCESS_DETECT);
   vorn::takeStatus();
   vorn::setIntermediateResults(0);
   vorn::setShowImageCallback(nullptr);

@@ -95,10 +95,10 @@ Inputs prepare(const std::string& path, std::int32_t speed) {
   image.convertToRgb24();
   in.width = image.width, in.height = image.height;
   in.gray.reset(new std::uint8_t[std::size_t(in.width) * in.height]);
-  vorn::convertToGray(in.gray.get(), image.pixels.get(), in.width, in.height, 24);
+  (void)vorn::convertToGray(in.gray.get(), image.pixels.get(), in.width, in.height, 24);
   for (std::int32_t i = 0; i < speed; ++i) {
     std::unique_ptr<std::uint8_t[]> halved;
-    vorn::halveGray(halved, in.width, in.height, in.gray.get(), in.width, in.height);
+    (void)vorn::halveGray(halved, in.width, in.height, in.gray.get(), in.width, in.height);
     in.gray = std::move(halved);
   }
   const std::size_t pixels = std::size_t(in.width) * in.height;
@@ -106,19 +106,19 @@ Inputs prepare(const std::string& path, std::int32_t speed) {
   std::vector<std::uint8_t> crossings(pixels);
   std::vector<vorn::EdgePoint> points(pixels);
   std::size_t count = 0;
-  vorn::bytesToFloats(floats.data(), in.gray.get(), in.width, in.height);
-  vorn::simpleLaplacian(crossings.data(), in.gray.get(), in.width, in.height);
-  vorn::thresholdSimple(in.edges, points.data(), count, crossings.data(), floats.data(), in.width,
+  (void)vorn::bytesToFloats(floats.data(), in.gray.get(), in.width, in.height);
+  (void)vorn::simpleLaplacian(crossings.data(), in.gray.get(), in.width, in.height);
+  (void)vorn::thresholdSimple(in.edges, points.data(), count, crossings.data(), floats.data(), in.width,
                         in.height, vorn::Settings{}.highLevel);
   std::unique_ptr<std::uint32_t[]> accumulator;
   std::uint32_t maximum = 0;
   in.thetaCells = in.width;
-  vorn::polarHough(accumulator, in.rhoCells, maximum, points.data(), count, in.width, in.height,
+  (void)vorn::polarHough(accumulator, in.rhoCells, maximum, points.data(), count, in.width, in.height,
                    in.thetaCells);
   const std::size_t cells = std::size_t(in.thetaCells) * in.rhoCells;
   in.accumulator.assign(accumulator.get(), accumulator.get() + cells);
   in.filtered.resize(cells);
-  vorn::houghHighPass(in.filtered.data(), in.accumulator.data(), in.rhoCells, in.thetaCells,
+  (void)vorn::houghHighPass(in.filtered.data(), in.accumulator.data(), in.rhoCells, in.thetaCells,
                       in.filteredMaximum);
   return in;
 }
@@ -139,7 +139,7 @@ void RefinedStages(benchmark::State& state) {
       std::vector<vorn::MainLine> main;
       std::vector<std::uint32_t> contributions;
       Clock::time_point start = Clock::now();
-      vorn::extractSuppressedMainLines(main, contributions, in.filtered.data(),
+      (void)vorn::extractSuppressedMainLines(main, contributions, in.filtered.data(),
                                        in.accumulator.data(), in.thetaCells, in.rhoCells,
                                        in.filteredMaximum, s.polarHoughThreshold);
       ms[0] += millisecondsSince(start);
@@ -150,14 +150,14 @@ void RefinedStages(benchmark::State& state) {
       picture.height = in.height;
       std::vector<vorn::SupportedLine> kept;
       start = Clock::now();
-      vorn::measureLineSupport(kept, main.data(), main.size(), picture);
+      (void)vorn::measureLineSupport(kept, main.data(), main.size(), picture);
       ms[1] += millisecondsSince(start);
       lines += double(main.size()), supported += double(kept.size());
       const std::vector<vorn::MainLine> refinedLines = vorn::supportedMainLines(kept);
       std::unique_ptr<std::uint32_t[]> hemisphere;
       std::uint32_t maximum = 0;
       start = Clock::now();
-      vorn::hemisphereHough(hemisphere, maximum, refinedLines.data(), nullptr,
+      (void)vorn::hemisphereHough(hemisphere, maximum, refinedLines.data(), nullptr,
                             std::uint32_t(refinedLines.size()), s.elevationCells, s.azimuthCells,
                             s.filterWindowSize, in.width, in.height);
       ms[2] += millisecondsSince(start);
@@ -170,17 +170,17 @@ void RefinedStages(benchmark::State& state) {
       vorn::RefinedCalibration calibration;
       start = Clock::now();
       if (found) {
-        vorn::calibrateRefined(calibration, frame, kept, in.width, in.height, s.infiniteVpAngle);
+        (void)vorn::calibrateRefined(calibration, frame, kept, in.width, in.height, s.infiniteVpAngle);
       }
       ms[4] += millisecondsSince(start);
 
       start = Clock::now();
-      vorn::extractMainLines(main, contributions, in.filtered.data(), in.accumulator.data(),
+      (void)vorn::extractMainLines(main, contributions, in.filtered.data(), in.accumulator.data(),
                              in.thetaCells, in.rhoCells, in.filteredMaximum,
                              s.polarHoughThreshold);
       ms[5] += millisecondsSince(start);
       start = Clock::now();
-      vorn::hemisphereHough(hemisphere, maximum, main.data(), nullptr,
+      (void)vorn::hemisphereHough(hemisphere, maximum, main.data(), nullptr,
                             std::uint32_t(main.size()), s.elevationCells, s.azimuthCells,
                             s.filterWindowSize, in.width, in.height);
       ms[6] += millisecondsSince(start);
@@ -196,7 +196,7 @@ void RefinedStages(benchmark::State& state) {
       ms[7] += millisecondsSince(start);
       vorn::TipSceneRecord scene{};
       start = Clock::now();
-      if (three) vorn::calibrateCamera(scene, points, infinite, in.width, in.height);
+      if (three) (void)vorn::calibrateCamera(scene, points, infinite, in.width, in.height);
       ms[8] += millisecondsSince(start);
       vorn::takeStatus();
     }
