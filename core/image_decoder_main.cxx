@@ -93,11 +93,13 @@ int main(int argc, char** argv) {
       return false;
     });
   }
-  if (decoded) return 1;  // a failed write leaves an answer the caller refuses
+  // The helper ends with _Exit on every path: once confined it may not run the exit handlers
+  // (the leak checker of sanitizer builds stops the world with calls the filter forbids).
+  if (decoded) std::_Exit(1);  // a failed write leaves an answer the caller refuses
   // An unreadable file stays one; whatever else failed is a bad file to the caller.
   const std::string detail = vorn::statusDetail();
   const vorn::StatusCode status = vorn::takeStatus() == vorn::STATUS_READ_ERROR
                                       ? vorn::STATUS_READ_ERROR
                                       : vorn::STATUS_BAD_FORMAT;
-  return vorn::writeDecodeFailure(STDOUT_FILENO, status, detail) ? 0 : 1;
+  std::_Exit(vorn::writeDecodeFailure(STDOUT_FILENO, status, detail) ? 0 : 1);
 }

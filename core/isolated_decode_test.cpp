@@ -312,13 +312,15 @@ TEST(IsolatedDecode, TheDecodersReasonReachesTheDetail) {
   const std::string gif = dir.file("frame-outside.gif");
   testing::writeFileBytes(gif, frameOutsideCanvasGif());
   EXPECT_FALSE(image.loadImage(gif.c_str()));
-  // (The address sanitizer turns the crash into its own exit code.)
+  // (The address sanitizer turns the crash into its own exit code, or into an abort when told
+  // to abort on errors.)
 #if defined(VORN_ADDRESS_SANITIZER)
-  const std::string said = "failed";
+  EXPECT_TRUE(statusDetail() == gif + ": decoding: the decoder helper failed" ||
+              statusDetail() == gif + ": decoding: the decoder helper crashed on the file")
+      << statusDetail();
 #else
-  const std::string said = "crashed on the file";
+  EXPECT_EQ(statusDetail(), gif + ": decoding: the decoder helper crashed on the file");
 #endif
-  EXPECT_EQ(statusDetail(), gif + ": decoding: the decoder helper " + said);
   EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
 
   // A stand-in whose detail is not printable text is not believed.
