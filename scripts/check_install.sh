@@ -26,6 +26,7 @@ expected=(
   share/bash-completion/completions/vorn-rador-process
   share/metainfo/invalid.vorn_rador.VornRador.metainfo.xml
   share/mime/packages/vorn-rador.xml
+  share/doc/vorn_rador/vorn-rador-process.schema.json
 )
 if [ "$with_gui" = 1 ]; then
   expected+=(bin/vorn-rador share/applications/vorn-rador.desktop
