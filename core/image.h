@@ -98,14 +98,15 @@ DecodedPicture pictureOf(const Image& image);
 // what `use` returns, or false with status 10 or 15 and a detail naming the file when it is
 // refused, with the checks and results of loadImageInProcess (which is this with a copy into
 // the image). Only a regular file is read (core/image_file.h).
-[[nodiscard]] bool decodeImageFile(const char* path, const std::function<bool(const DecodedPicture&)>& use);
+[[nodiscard]] bool decodeImageFile(const char* path,
+                                   const std::function<bool(const DecodedPicture&)>& use);
 
 // The same for a file's bytes; `name` (may be null) chooses the decoder by its extension, as
 // the file's name would. The pixels handed on are upright (orientation metadata applied), 16-bit
 // samples reduced to 8 bits, gray with alpha made RGBA; BMP files of the larger headers are
 // rewritten in `bytes` first. A refusal leaves a detail naming the stage, not the file.
 [[nodiscard]] bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
-                      const std::function<bool(const DecodedPicture&)>& use);
+                                    const std::function<bool(const DecodedPicture&)>& use);
 
 // Number of Image objects alive; DevIL runs while it is above zero.
 int liveImageCount();

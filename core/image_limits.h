@@ -34,9 +34,10 @@ constexpr std::size_t IMAGE_HEADER_BYTES = 256 * 1024;
 // `tgaName` says that the file's extension makes the decoder read it as TGA. False when the
 // bytes are none of these or too short to tell.
 [[nodiscard]] bool announcedImageSize(const std::uint8_t* bytes, std::size_t size, bool tgaName,
-                        std::uint64_t& width, std::uint64_t& height);
+                                      std::uint64_t& width, std::uint64_t& height);
 
 // The same for the first IMAGE_HEADER_BYTES of a file; false also when it cannot be read.
-[[nodiscard]] bool announcedImageSize(const char* path, std::uint64_t& width, std::uint64_t& height);
+[[nodiscard]] bool announcedImageSize(const char* path, std::uint64_t& width,
+                                      std::uint64_t& height);
 
 }  // namespace vorn

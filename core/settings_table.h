@@ -151,7 +151,7 @@ void setSettingValue(Settings& settings, const SettingRule& rule, double value);
 // within its range; false with a message, the settings unchanged. The orders between settings
 // are not checked here: the value of the other one may come later.
 [[nodiscard]] bool parseSettingAssignment(Settings& settings, std::string_view nameEqualsValue,
-                            std::string& error);
+                                          std::string& error);
 
 // The shortest text that reads back as the value (1, 0.04, 1.525).
 std::string formatSettingValue(const SettingRule& rule, double value);

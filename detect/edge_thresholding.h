@@ -29,7 +29,7 @@ namespace vorn {
 // Keeps the zero crossings whose magnitude is above `level`.
 [[nodiscard]] bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                      std::size_t& pointCount, const std::uint8_t* zeroCrossings, const float* gray,
-                     std::uint32_t width, std::uint32_t height, float level);
+                                   std::uint32_t width, std::uint32_t height, float level);
 
 // Hysteresis in two passes. Pass 1, interior pixels: a pixel above `highLevel` is strong.
 // Pass 2, pixels at least 2 from every border: a candidate that is not strong, is above
@@ -39,29 +39,31 @@ namespace vorn {
 // Strong pixels are the strong zero crossings (pass 1 keeps them); candidates of pass 2 are
 // zero crossings; weak-kept ones join the map and the points.
 [[nodiscard]] bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
-                         std::size_t& pointCount, const std::uint8_t* zeroCrossings,
-                         const float* gray, std::uint32_t width, std::uint32_t height,
-                         float lowLevel, float highLevel);
+                                       std::size_t& pointCount, const std::uint8_t* zeroCrossings,
+                                       const float* gray, std::uint32_t width, std::uint32_t height,
+                                       float lowLevel, float highLevel);
 
 // As thresholdHysteresis, but every interior pixel above `highLevel` is strong, crossing or not,
 // so a weak crossing next to a strong pixel that is no crossing is kept. Pass 1 still keeps
 // only the strong zero crossings.
-[[nodiscard]] bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
+[[nodiscard]] bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map,
+                                                    EdgePoint* points,
                                       std::size_t& pointCount, const std::uint8_t* zeroCrossings,
                                       const float* gray, std::uint32_t width, std::uint32_t height,
-                                      float lowLevel, float highLevel);
+                                                    float lowLevel, float highLevel);
 
 // Keeps every pixel whose gradient magnitude is above `level`.
 [[nodiscard]] bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
-                              std::size_t& pointCount, const float* gradientX,
+                                            std::size_t& pointCount, const float* gradientX,
                               const float* gradientY, std::uint32_t width, std::uint32_t height,
-                              float level);
+                                            float level);
 
 // Hysteresis over every pixel: the strong ones go to the map and the points; the weak-kept
 // ones are appended as points only, so the map shows the strong pixels alone.
-[[nodiscard]] bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
-                                  std::size_t& pointCount, const float* gradientX,
+[[nodiscard]] bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map,
+                                                EdgePoint* points,
+                                                std::size_t& pointCount, const float* gradientX,
                                   const float* gradientY, std::uint32_t width, std::uint32_t height,
-                                  float lowLevel, float highLevel);
+                                                float lowLevel, float highLevel);
 
 }  // namespace vorn

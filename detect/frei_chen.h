@@ -19,7 +19,7 @@ constexpr float MAX_GRADIENT_MAGNITUDE = 360.624f;  // 255 sqrt 2
 // in single precision, sums left to right. Both are 0 on the border rows and columns (all of
 // an image 2 or fewer pixels wide or high). Status 5 for a null pointer or a zero size.
 [[nodiscard]] bool freiChenGradients(float* gradientX, float* gradientY, const std::uint8_t* gray,
-                       std::uint32_t width, std::uint32_t height);
+                                     std::uint32_t width, std::uint32_t height);
 
 // sqrt(Y^2 + X^2) at pixel (x, y) of a float image, X and Y as above, the squares and the root
 // in double. 0 on the border, outside the image, and for a null image.

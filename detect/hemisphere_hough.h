@@ -50,7 +50,7 @@ struct HemisphereGrid {
 // Whether E, A and w lay out an accumulator: E and A positive, w odd and at least 3, and both
 // margins' sizes countable in 32 bits.
 [[nodiscard]] bool validHemisphereLayout(std::int32_t elevationCells, std::int32_t azimuthCells,
-                           std::int32_t windowSize);
+                                         std::int32_t windowSize);
 
 // The grid of a valid layout (see validHemisphereLayout).
 HemisphereGrid makeHemisphereGrid(std::int32_t elevationCells, std::int32_t azimuthCells,
@@ -90,10 +90,11 @@ void removeRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t 
 // array freed first); `maximum` is its largest cell. Each line weighs its contribution, or 1
 // when `contributions` is null. Status 5 when `lines` is null, lineCount, width or height is 0,
 // E or A is not positive (or beyond 2^24 with the margin), or w is even or below 3.
-[[nodiscard]] bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& maximum,
-                     const MainLine* lines, const std::uint32_t* contributions,
-                     std::uint32_t lineCount, std::int32_t elevationCells,
+[[nodiscard]] bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator,
+                                   std::uint32_t& maximum,
+                                   const MainLine* lines, const std::uint32_t* contributions,
+                                   std::uint32_t lineCount, std::int32_t elevationCells,
                      std::int32_t azimuthCells, std::int32_t windowSize, std::uint32_t width,
-                     std::uint32_t height);
+                                   std::uint32_t height);
 
 }  // namespace vorn

@@ -37,27 +37,30 @@ void dericheLine(float* output, const float* input, std::size_t count,
 // one pixel wide or high is accepted (its lines of one sample are negated, see dericheLine).
 // Status 5 for a null pointer, a zero size, or alpha < 0 or not a number; alpha = 0 passes
 // and gives a response that is not a number.
-[[nodiscard]] bool dericheResponse(float* response, const float* gray, std::uint32_t width, std::uint32_t height,
-                     float alpha);
+[[nodiscard]] bool dericheResponse(float* response, const float* gray, std::uint32_t width,
+                                   std::uint32_t height,
+                                   float alpha);
 
 // The edge map (width x height bytes, caller-allocated, every byte written: 1 at a zero
 // crossing, else 0) of the zero crossings of the Deriche response, along the rows and along
 // the columns (the union of both). Same checks as dericheResponse; nothing written on failure.
 [[nodiscard]] bool dericheLaplacian(std::uint8_t* edgeMap, const float* gray, std::uint32_t width,
-                      std::uint32_t height, float alpha);
+                                    std::uint32_t height, float alpha);
 
 // The 3 x 3 laplacian of a byte image as 16-bit values: 0 on the border rows and columns;
 // inside, (4 centre + left + right + up + down - 2 (the four diagonal neighbours)) shifted
 // right by 3 with sign (floor of the eighth), so -255..255. Kernel -2 1 -2 / 1 4 1 / -2 1 -2.
 // Status 5 for a null pointer or a zero size.
-[[nodiscard]] bool simpleLaplacianResponse(std::int16_t* response, const std::uint8_t* gray, std::uint32_t width,
-                             std::uint32_t height);
+[[nodiscard]] bool simpleLaplacianResponse(std::int16_t* response, const std::uint8_t* gray,
+                                           std::uint32_t width,
+                                           std::uint32_t height);
 
 // The edge map of the zero crossings of simpleLaplacianResponse, rows and columns as for the
 // Deriche filter. The zero border of the response is marked next to a non-zero interior value.
 // Status 5 for a null pointer or a zero size; nothing written on failure.
-[[nodiscard]] bool simpleLaplacian(std::uint8_t* edgeMap, const std::uint8_t* gray, std::uint32_t width,
-                     std::uint32_t height);
+[[nodiscard]] bool simpleLaplacian(std::uint8_t* edgeMap, const std::uint8_t* gray,
+                                   std::uint32_t width,
+                                   std::uint32_t height);
 
 // Marks the zero crossings of one line of `count` samples: for each pair (v[i], v[i+1]) that
 // is not "both zero", a product <= 0 is a crossing, and the sample nearer to zero gets

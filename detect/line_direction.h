@@ -26,8 +26,9 @@ double directionSine(const SupportedLine& line, const Vector3& v, const PixelCam
 
 // True when v images at a finite point (v.z != 0) whose place along the line lies strictly
 // inside the line's segment, more than `margin` pixels from both ends.
-[[nodiscard]] bool imageInsideSegment(const SupportedLine& line, const Vector3& v, const PixelCamera& camera,
-                        double margin);
+[[nodiscard]] bool imageInsideSegment(const SupportedLine& line, const Vector3& v,
+                                      const PixelCamera& camera,
+                                      double margin);
 
 // The unit normal of the plane through the camera centre and the line, in the camera's
 // coordinates with focal length `camera.focal`: normalise(-f u.y, f u.x, (m - c) x u).

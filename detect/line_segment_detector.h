@@ -66,8 +66,8 @@ struct LineSegmentOptions {
 // a null picture, a zero size, a size beyond imageSizeWithinLimits or an option outside its
 // range (nothing changed then).
 [[nodiscard]] bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* gray,
-                        std::uint32_t width, std::uint32_t height,
-                        const LineSegmentOptions& options = {});
+                                      std::uint32_t width, std::uint32_t height,
+                                      const LineSegmentOptions& options = {});
 
 // The working scale for a picture of this size: the default scale up to
 // LSD_FULL_SCALE_PIXELS pixels; above, the scale that gives the working copy as many pixels as

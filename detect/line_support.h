@@ -35,7 +35,8 @@ struct SupportPicture {
 // most 3 samples and count when at least 24 samples long and 70 % supported. Fewer than 24
 // supported samples in runs drop the line (false). The line is refitted twice by total least
 // squares to the pixels of its runs and measured a last time on the second refit.
-[[nodiscard]] bool supportLine(const MainLine& line, const SupportPicture& picture, SupportedLine& result);
+[[nodiscard]] bool supportLine(const MainLine& line, const SupportPicture& picture,
+                               SupportedLine& result);
 
 // Duplicates: a line whose direction lies within 1 degree of a stronger line's (more support;
 // on a tie, earlier), whose midpoint lies less than 1.5 pixels from it and whose segment
@@ -46,7 +47,7 @@ void mergeDuplicateLines(std::vector<SupportedLine>& lines);
 // kept, in line order. Status 5 (nothing changed) for a null line array with a count, a null
 // picture or a picture smaller than 3 x 3.
 [[nodiscard]] bool measureLineSupport(std::vector<SupportedLine>& supported, const MainLine* lines,
-                        std::size_t count, const SupportPicture& picture);
+                                      std::size_t count, const SupportPicture& picture);
 
 // The lines alone, and their supports as contributions.
 std::vector<MainLine> supportedMainLines(const std::vector<SupportedLine>& lines);

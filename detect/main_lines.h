@@ -22,7 +22,7 @@ MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCell
 // so that empty cells never pass) that a cell must reach to be a main line, after the argument
 // checks of extractMainLines (status 5 and false on failure).
 [[nodiscard]] bool mainLinesLevel(const std::uint32_t* filtered, const std::uint32_t* accumulator,
-                    std::uint32_t thetaCells, std::uint32_t rhoCells,
+                                  std::uint32_t thetaCells, std::uint32_t rhoCells,
                     std::uint32_t filteredMaximum, float threshold, std::uint32_t& level);
 
 // Every cell of the filtered accumulator (T x D, row-major) whose value is at least
@@ -33,10 +33,11 @@ MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCell
 // than 4 lines is no failure here.
 // Status 5 (outputs untouched) for a null accumulator, T or D of 0, a maximum of 0, or a
 // threshold not strictly between 0 and 1.
-[[nodiscard]] bool extractMainLines(std::vector<MainLine>& lines, std::vector<std::uint32_t>& contributions,
-                      const std::uint32_t* filtered, const std::uint32_t* accumulator,
-                      std::uint32_t thetaCells, std::uint32_t rhoCells,
-                      std::uint32_t filteredMaximum, float threshold);
+[[nodiscard]] bool extractMainLines(std::vector<MainLine>& lines,
+                                    std::vector<std::uint32_t>& contributions,
+                                    const std::uint32_t* filtered, const std::uint32_t* accumulator,
+                                    std::uint32_t thetaCells, std::uint32_t rhoCells,
+                                    std::uint32_t filteredMaximum, float threshold);
 
 // Copies the RGB source (width x height x 3 bytes) into the output (caller-allocated, the same
 // size; it may be the source itself), then draws each line's visible chord (lineChord,
@@ -44,8 +45,9 @@ MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCell
 // the raw accumulator, so the strongest line is white), in list order.
 // Status 5 for a null pointer, a zero size or count, a maximum of 0, or a side of more than
 // 2^31 - 1 pixels.
-[[nodiscard]] bool drawMainLines(std::uint8_t* output, const std::uint8_t* source, std::uint32_t width,
+[[nodiscard]] bool drawMainLines(std::uint8_t* output, const std::uint8_t* source,
+                                 std::uint32_t width,
                    std::uint32_t height, const MainLine* lines, const std::uint32_t* contributions,
-                   std::uint32_t maximum, std::size_t count);
+                                 std::uint32_t maximum, std::size_t count);
 
 }  // namespace vorn

@@ -29,16 +29,17 @@ void houghTables(std::int32_t* cosines, std::int32_t* sines, std::uint32_t theta
 // so a line at distance rho from pixel (0, 0) gathers its points in cell (D + rho) / 2.
 // Status 5 (nothing changed) for a null point array, no point, T = 0, or a point outside the
 // width x height image (which includes a zero width or height).
-[[nodiscard]] bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& rhoCells,
+[[nodiscard]] bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator,
+                              std::uint32_t& rhoCells,
                 std::uint32_t& maximum, const EdgePoint* points, std::size_t pointCount,
-                std::uint32_t width, std::uint32_t height, std::uint32_t thetaCells);
+                              std::uint32_t width, std::uint32_t height, std::uint32_t thetaCells);
 
 // filtered (T x D, caller-allocated) = 4 centre - left - right - up - down of the accumulator,
 // negative values made 0; the first and last row and column are 0 (the theta axis does not
 // wrap around). filteredMaximum is the largest value. Status 5 for a null pointer or a zero
 // size. With T or D of 2 or less everything is 0.
 [[nodiscard]] bool houghHighPass(std::uint32_t* filtered, const std::uint32_t* accumulator,
-                   std::uint32_t rhoCells, std::uint32_t thetaCells,
-                   std::uint32_t& filteredMaximum);
+                                 std::uint32_t rhoCells, std::uint32_t thetaCells,
+                                 std::uint32_t& filteredMaximum);
 
 }  // namespace vorn

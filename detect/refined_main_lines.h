@@ -19,9 +19,9 @@ namespace vorn {
 // Status 5 (outputs untouched) as extractMainLines: a null accumulator, T or D of 0, a maximum
 // of 0, or a threshold not strictly between 0 and 1.
 [[nodiscard]] bool extractSuppressedMainLines(std::vector<MainLine>& lines,
-                                std::vector<std::uint32_t>& contributions,
+                                              std::vector<std::uint32_t>& contributions,
                                 const std::uint32_t* filtered, const std::uint32_t* accumulator,
-                                std::uint32_t thetaCells, std::uint32_t rhoCells,
-                                std::uint32_t filteredMaximum, float threshold);
+                                              std::uint32_t thetaCells, std::uint32_t rhoCells,
+                                              std::uint32_t filteredMaximum, float threshold);
 
 }  // namespace vorn

@@ -62,11 +62,12 @@ Vector3 trueDirection(const Vector3& a, double f0, double focal);
 // largest support; else the best such pair and their cross product.
 // Status 23 when fewer than two points are found; status 5 for invalid arguments (as
 // findVanishingPoints). The accumulator loses the votes of the lines taken.
-[[nodiscard]] bool findRefinedVanishingPoints(RefinedVanishingPoints& result, std::uint32_t* accumulator,
-                                const std::vector<SupportedLine>& lines,
+[[nodiscard]] bool findRefinedVanishingPoints(RefinedVanishingPoints& result,
+                                              std::uint32_t* accumulator,
+                                              const std::vector<SupportedLine>& lines,
                                 const std::uint32_t* weights, std::int32_t elevationCells,
-                                std::int32_t azimuthCells, std::int32_t windowSize,
-                                std::uint32_t width, std::uint32_t height,
-                                float maxDistanceFromFiniteVp, float infiniteVpAngle);
+                                              std::int32_t azimuthCells, std::int32_t windowSize,
+                                              std::uint32_t width, std::uint32_t height,
+                                              float maxDistanceFromFiniteVp, float infiniteVpAngle);
 
 }  // namespace vorn

@@ -18,8 +18,9 @@ namespace vorn {
 //   (width/2 - 0.25, height/2 - 0.25) to the border, parallel on the picture to the lines of
 //   its direction (x, y), which has y up.
 // Status 5 for a null pointer or a zero size.
-[[nodiscard]] bool drawVanishingPoints(std::uint8_t* output, const std::uint8_t* source, std::uint32_t width,
-                         std::uint32_t height, const VanishingPoint* points,
+[[nodiscard]] bool drawVanishingPoints(std::uint8_t* output, const std::uint8_t* source,
+                                       std::uint32_t width,
+                                       std::uint32_t height, const VanishingPoint* points,
                          const std::uint8_t* infinite, const VpLineClusters& clusters);
 
 }  // namespace vorn

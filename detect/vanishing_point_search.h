@@ -54,12 +54,13 @@ double directionDot(float phi1, float theta1, float phi2, float theta2);
 // The accumulator loses the taken lines' votes.
 // Status 5 when a pointer other than `contributions` is null, lineCount, width or height is 0,
 // E or A is 3 or less, or w is even or below 3.
-[[nodiscard]] bool findVanishingPoints(VanishingPoint* points, std::uint8_t* infinite, VpLineClusters& clusters,
-                         std::uint32_t* accumulator, const MainLine* lines,
-                         const std::uint32_t* contributions, std::uint32_t lineCount,
-                         std::int32_t elevationCells, std::int32_t azimuthCells,
+[[nodiscard]] bool findVanishingPoints(VanishingPoint* points, std::uint8_t* infinite,
+                                       VpLineClusters& clusters,
+                                       std::uint32_t* accumulator, const MainLine* lines,
+                                       const std::uint32_t* contributions, std::uint32_t lineCount,
+                                       std::int32_t elevationCells, std::int32_t azimuthCells,
                          std::int32_t windowSize, std::uint32_t width, std::uint32_t height,
-                         float maxDistanceFromFiniteVp, float infiniteVpAngle,
-                         std::int32_t maxAngleFromInfiniteVp);
+                                       float maxDistanceFromFiniteVp, float infiniteVpAngle,
+                                       std::int32_t maxAngleFromInfiniteVp);
 
 }  // namespace vorn

@@ -42,8 +42,9 @@ using PictureDrawing = std::function<void(std::uint8_t* picture, const std::uint
 
 // Fewer than 4 main lines: status 20, false. Otherwise the progress step and, when asked, the
 // main lines picture with its caption.
-[[nodiscard]] bool reportMainLines(const ImageRun& run, const DetectionFrontEnd& front, std::size_t lineCount,
-                     const PictureDrawing& draw);
+[[nodiscard]] bool reportMainLines(const ImageRun& run, const DetectionFrontEnd& front,
+                                   std::size_t lineCount,
+                                   const PictureDrawing& draw);
 
 // The weights the hemisphere and the search take: the contributions with
 // useLineContributions, else none.
@@ -52,8 +53,8 @@ const std::uint32_t* lineWeights(const ImageRun& run,
 
 // The hemisphere accumulator of the lines, its progress step and picture.
 [[nodiscard]] bool hemisphereStage(const ImageRun& run, const DetectionFrontEnd& front,
-                     const std::vector<MainLine>& lines, const std::uint32_t* weights,
-                     std::unique_ptr<std::uint32_t[]>& hemisphere);
+                                   const std::vector<MainLine>& lines, const std::uint32_t* weights,
+                                   std::unique_ptr<std::uint32_t[]>& hemisphere);
 
 // The progress step of the search and, when asked, the vanishing points picture with the
 // points of `report` in its caption.

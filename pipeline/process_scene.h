@@ -44,6 +44,7 @@ struct DetectionReport {
 // Nothing is done while a status code is already pending. The settings are read once, at the
 // start of the run.
 // `report`, when given, receives the vanishing points and lines of the last image detected.
-[[nodiscard]] bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report = nullptr);
+[[nodiscard]] bool processScene(TipScene& scene, std::uint32_t flags,
+                                DetectionReport* report = nullptr);
 
 }  // namespace vorn

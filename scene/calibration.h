@@ -25,8 +25,8 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951307855;
 // Two finite points whose product of normalised positions is zero give focal length 0 and field
 // of view 180, which the texture extraction and the scene file refuse later.
 [[nodiscard]] bool calibrateCamera(float* focalLength, float* fieldOfView, float* rotation,
-                     const VanishingPoint* points, const std::uint8_t* infinite,
-                     std::uint32_t width, std::uint32_t height);
+                                   const VanishingPoint* points, const std::uint8_t* infinite,
+                                   std::uint32_t width, std::uint32_t height);
 
 // The same, written into the scene's focalLength, detectedFov and rotation.
 [[nodiscard]] bool calibrateCamera(TipSceneRecord& scene, const VanishingPoint* points,

@@ -42,7 +42,7 @@ struct RefinedCalibration {
 // Status 5 for a zero size or a frame that refers to lines it was not given; never fails
 // otherwise.
 [[nodiscard]] bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
-                      const std::vector<SupportedLine>& lines, std::uint32_t width,
-                      std::uint32_t height, float infiniteVpAngle);
+                                    const std::vector<SupportedLine>& lines, std::uint32_t width,
+                                    std::uint32_t height, float infiniteVpAngle);
 
 }  // namespace vorn

@@ -42,8 +42,9 @@ struct SceneFileContents {
 // image size below 4 or beyond the largest picture the tool takes; an infinite or NaN number;
 // a background distance, focal length or field of view the writer would refuse (not above 0,
 // field of view not below 180); a file that ends early or goes on after the rotation.
-[[nodiscard]] bool parseSceneFile(const std::uint8_t* bytes, std::size_t size, SceneFileContents& contents,
-                    std::string* reason = nullptr);
+[[nodiscard]] bool parseSceneFile(const std::uint8_t* bytes, std::size_t size,
+                                  SceneFileContents& contents,
+                                  std::string* reason = nullptr);
 
 // Reads a scene file into the scene: its record (texture slots zero) and its textures decoded
 // to 24-bit RGB. True when the whole file was sound. False with status 10 when the file cannot

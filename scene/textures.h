@@ -35,7 +35,7 @@ std::int32_t textureSide(double extent, std::int32_t maxSize);
 // outside 0..7, an empty photograph or a maxTextureSize below 1.
 [[nodiscard]] bool extractTextures(SceneTextures* textures, const Image& photograph,
                      const float (*sceneVertices)[3], const std::int32_t (*polygons)[4],
-                     float focalLength);
+                                   float focalLength);
 
 // The same with the scene's own vertices, polygons, focal length and textures.
 [[nodiscard]] bool extractTextures(TipScene& scene, const Image& photograph);
