@@ -38,6 +38,7 @@
 #include "core/callbacks.h"
 #include "core/context.h"
 #include "core/image_list.h"
+#include "core/memory_budget.h"
 #include "pipeline/process_scene.h"
 #include "scene/gltf_export.h"
 #include "scene/scene_file.h"
@@ -674,7 +675,16 @@ void MainWindow::openFiles(const QStringList& paths) {
   // Each file moves the working directory to its folder, as a chooser would: every name is
   // made absolute before the first move, while it still means what was typed.
   QStringList files;
-  for (const QString& given : paths) files << QFileInfo(given).absoluteFilePath();
+  std::vector<std::string> locals;
+  for (const QString& given : paths) {
+    files << QFileInfo(given).absoluteFilePath();
+    locals.push_back(localPath(files.back()));
+  }
+  std::string tooLarge;
+  if (!imagesFitInMemory(locals, availableMemory(), tooLarge)) {
+    showError(this, QString::fromStdString(tooLarge));
+    return;
+  }
   const bool one = files.size() == 1;
   for (const QString& path : files) {
     const QFileInfo file(path);

@@ -17,6 +17,7 @@
 #include "app/project_validation.h"
 #include "core/atomic_file.h"
 #include "core/image_list.h"
+#include "core/memory_budget.h"
 #include "core/settings.h"
 #include "core/settings_table.h"
 
@@ -260,6 +261,8 @@ int readProject(const std::string& path, TipScene& scene, ViewState& view,
   const std::uint32_t count = getU32(number);
   if (count == 0) return PROJECT_BAD_FORMAT;
 
+  // Every name first, so that images too many for the memory are refused before any is loaded.
+  std::vector<std::string> names, paths;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!readExact(file.get(), number, 4)) return PROJECT_FILE_ERROR;
     const std::uint32_t length = getU32(number);
@@ -267,7 +270,17 @@ int readProject(const std::string& path, TipScene& scene, ViewState& view,
     std::string name(length, '\0');
     if (!readExact(file.get(), name.data(), length)) return PROJECT_FILE_ERROR;
     if (!isProjectImageName(name)) return PROJECT_BAD_FORMAT;
-    if (!imageList().add(besideProject(path, name).c_str())) {
+    paths.push_back(besideProject(path, name));
+    names.push_back(std::move(name));
+  }
+  std::string tooLarge;
+  if (!imagesFitInMemory(paths, availableMemory(), tooLarge)) {
+    showError(owner, QString::fromStdString(tooLarge));
+    return PROJECT_OK;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (!imageList().add(paths[i].c_str())) {
       showError(owner, QStringLiteral("Unable to load ") + QString::fromLocal8Bit(name.c_str()));
       showStatusError(owner);
       return PROJECT_OK;

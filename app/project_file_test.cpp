@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/settings_table.h"
 #include "core/status.h"
+#include "testing/file_fixtures.h"
 #include "testing/image_fixtures.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_dir.h"
@@ -409,6 +410,28 @@ TEST_F(ProjectFile, MissingSecondImageStopsWithTwoErrorBoxesAndResultZero) {
   EXPECT_EQ(peekStatus(), STATUS_OK);
   expectSameSettings(currentSettings(), Settings{});
   EXPECT_EQ(host.checkCalls, 0);
+}
+
+// A project naming the largest picture a thousand times needs some 250 GB: it is refused with
+// that total before a single image is loaded, instead of growing until memory runs out.
+TEST_F(ProjectFile, ImagesBeyondTheMachinesMemoryAreRefusedBeforeAnyIsLoaded) {
+  std::string png = testing::makePng(1, 1, 2, 8, {1, 2, 3});
+  const std::uint32_t width = 16384, height = 4096;
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = char(width >> (24 - 8 * i));
+    png[20 + i] = char(height >> (24 - 8 * i));
+  }
+  writeFileBytes(dir.file("huge.png"), png);
+  TipScene source;
+  const std::string path = dir.file("huge.vmp");
+  ASSERT_EQ(writeProject(path, std::vector<std::string>(1000, "huge.png"), source, view),
+            PROJECT_OK);
+  EXPECT_EQ(readProject(path, scene, view, host), PROJECT_OK);
+  EXPECT_EQ(imageList().count(), 0u);
+  EXPECT_TRUE(host.listed.empty());
+  ASSERT_EQ(dialogs.texts().size(), 1u);
+  EXPECT_TRUE(dialogs.texts()[0].startsWith("The 1000 images need about 251.2 GB of memory"))
+      << dialogs.texts()[0].toStdString();
 }
 
 TEST_F(ProjectFile, ImagesAreOpenedBesideTheProjectNotInTheWorkingDirectory) {

@@ -17,6 +17,7 @@
 
 #include "core/context.h"
 #include "core/image_list.h"
+#include "core/memory_budget.h"
 #include "pipeline/process_scene.h"
 #include "scene/box.h"
 #include "scene/gltf_export.h"
@@ -91,6 +92,10 @@ struct LibraryRestore {
 SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* progress) {
   takeStatus();
   LibraryRestore restore;
+  std::string tooLarge;
+  if (!imagesFitInMemory(job.images, availableMemory(), tooLarge)) {
+    return {Outcome::SYSTEM_FAILURE, "", "VORN rador error: " + tooLarge + "\n"};
+  }
   for (const std::string& path : job.images) {
     if (!imageList().add(path.c_str())) return failure(path);
   }

@@ -1,0 +1,33 @@
+// Whether a list of images can be held and processed in the memory this machine can give:
+// checked from the sizes their files announce, before a single image is loaded, so that a list
+// too large is refused with the total it needs rather than ending the program half-way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// An image of the list is held as decoded, at most 4 bytes a pixel (RGBA).
+constexpr std::uint64_t HELD_BYTES_PER_PIXEL = 4;
+// The image being processed needs about 19 bytes a pixel more at "Normal" at the peak (the
+// working copies, the edge maps and points, the polar accumulators; measured on 12 and 48
+// megapixel photographs), rounded up.
+constexpr std::uint64_t PROCESSING_BYTES_PER_PIXEL = 20;
+
+// The memory the machine can give now: the kernel's estimate of available memory, or the free
+// memory and buffers when there is none; 0 when it cannot be told.
+std::uint64_t availableMemory();
+
+// The bytes the images of these files need together: each held, and the largest processed.
+// Files whose size cannot be told from their header count as nothing (their loading refuses
+// them anyway).
+std::uint64_t imagesMemoryNeed(const std::vector<std::string>& paths);
+
+// False, with a message naming the total and what the machine gives, when the images need more
+// than `available` (0: unknown, always true).
+[[nodiscard]] bool imagesFitInMemory(const std::vector<std::string>& paths,
+                                     std::uint64_t available, std::string& message);
+
+}  // namespace vorn
