@@ -15,7 +15,7 @@ packages=(
   nodejs npm
 )
 if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
-  packages+=(clang-14 libclang-rt-14-dev)
+  packages+=(clang-14 libclang-rt-14-dev libomp-14-dev)
 fi
 
 missing=()
