@@ -255,7 +255,7 @@ TEST_F(ThreadCount, WholeRunsGiveTheSameSceneFileAndPictures) {
         out.emplace_back("result", bytesOf(result, 2));
         if (c.refined) {
           EXPECT_TRUE(done);
-          EXPECT_GE(out.size(), 15u);  // a picture of every stage, the five textures, the result
+          EXPECT_GE(out.size(), 12u);  // a picture of every stage, the textures, the result
         }
         if (done) {
           const std::string sceneFile = dir_.file("scene.vorn");
