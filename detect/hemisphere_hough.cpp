@@ -385,11 +385,9 @@ bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_
   const std::size_t bandTotal = std::size_t(grid.rowCount - 1 + BAND - 1) / BAND;
   for (std::uint32_t start = 0; start < lineCount; start += CHUNK) {
     const std::uint32_t chunk = std::min(CHUNK, lineCount - start);
-    forEachBand(chunk, 1, [&](std::size_t first, std::size_t end) {
-      for (std::size_t i = first; i < end; ++i) {
-        circleColumns(grid, lines[start + i], &columns[i * stride]);
-        weights[i] = contributions != nullptr ? contributions[start + i] : 1u;
-      }
+    forEachItem(chunk, [&](std::size_t i) {
+      circleColumns(grid, lines[start + i], &columns[i * stride]);
+      weights[i] = contributions != nullptr ? contributions[start + i] : 1u;
     });
     for (std::size_t parity = 0; parity < 2; ++parity) {
       forEachBand((bandTotal + 1 - parity) / 2, 1, [&](std::size_t first, std::size_t end) {
