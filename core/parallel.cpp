@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <unistd.h>
+
 #if defined(_OPENMP)
 #include <omp.h>
 #endif
@@ -12,6 +14,11 @@ namespace vorn {
 namespace {
 
 std::atomic<int> requestedThreads{0};
+
+// The process whose threads ran the first parallel loop. A process forked from it has none of
+// those threads, and the OpenMP runtime would wait for them forever: its stages run on its
+// one thread.
+std::atomic<pid_t> threadsOwner{0};
 
 int processorCount() {
 #if defined(_OPENMP)
@@ -26,8 +33,15 @@ int processorCount() {
 void setThreadCount(int count) { requestedThreads.store(std::max(0, count)); }
 
 int threadCount() {
+  const pid_t owner = threadsOwner.load();
+  if (owner != 0 && owner != ::getpid()) return 1;
   const int requested = requestedThreads.load();
   return requested > 0 ? requested : processorCount();
+}
+
+void noteParallelLoop() {
+  pid_t none = 0;
+  threadsOwner.compare_exchange_strong(none, ::getpid());
 }
 
 std::size_t bandCount(std::size_t count, std::size_t grain) {

@@ -12,8 +12,12 @@ namespace vorn {
 // Set once, before a run, by the program that drives the library.
 void setThreadCount(int count);
 
-// The threads the stages use now: at least 1.
+// The threads the stages use now: at least 1. Always 1 in a process forked (without exec) from
+// one that ran a parallel loop.
 int threadCount();
+
+// Records that this process runs a parallel loop (called by the loops below).
+void noteParallelLoop();
 
 // The number of bands `count` items split into: one per thread, but no band below `grain`
 // items (at least 1 band when count is not 0).
@@ -41,6 +45,13 @@ void forEachBandOf(std::size_t count, std::size_t bands, Body&& body) {
     if (count != 0) body(std::size_t(0), std::size_t(0), count);
     return;
   }
+  if (threadCount() <= 1) {
+    for (std::size_t b = 0; b < bands; ++b) {
+      body(b, bandBegin(count, bands, b), bandBegin(count, bands, b + 1));
+    }
+    return;
+  }
+  noteParallelLoop();
 #pragma omp parallel for schedule(static, 1) num_threads(int(bands))
   for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(bands); ++b) {
     body(std::size_t(b), bandBegin(count, bands, std::size_t(b)),
@@ -64,6 +75,7 @@ void forEachItem(std::size_t count, Body&& body) {
     for (std::size_t i = 0; i < count; ++i) body(i);
     return;
   }
+  noteParallelLoop();
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(count); ++i) body(std::size_t(i));
 }

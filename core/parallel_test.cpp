@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -49,7 +52,9 @@ TEST_F(Parallel, BandsCoverEveryItemOnceWithinTheGrain) {
     for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(seen[i].load(), 1) << i;
     for (std::size_t b = 0; b < c.bands; ++b) {
       EXPECT_EQ(ranges[b].first, b == 0 ? 0 : ranges[b - 1].second);
-      if (c.bands > 1) EXPECT_GE(ranges[b].second - ranges[b].first, c.grain);
+      if (c.bands > 1) {
+        EXPECT_GE(ranges[b].second - ranges[b].first, c.grain);
+      }
     }
   }
 }
@@ -60,6 +65,29 @@ TEST_F(Parallel, ItemsRunOnceEachOnSeveralThreads) {
   forEachItem(seen.size(), [&](std::size_t i) { ++seen[i]; });
   for (const auto& count : seen) EXPECT_EQ(count.load(), 1);
   forEachBand(0, 1, [](std::size_t, std::size_t) { FAIL() << "no band for no items"; });
+}
+
+// A process forked from one whose threads ran a loop has none of them: its loops run on its
+// one thread instead of waiting for them forever.
+TEST_F(Parallel, AForkedProcessRunsItsLoopsOnItsOneThread) {
+  setThreadCount(4);
+  std::atomic<int> items{0};
+  forEachBand(100, 1, [&](std::size_t first, std::size_t end) { items += int(end - first); });
+  ASSERT_EQ(items.load(), 100);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // a hang ends the child with a signal
+    std::size_t seen = 0;
+    forEachBand(100, 1, [&](std::size_t first, std::size_t end) { seen += end - first; });
+    forEachItem(10, [&](std::size_t) { ++seen; });
+    ::_exit(threadCount() == 1 && seen == 110 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(threadCount(), 4);  // the parent keeps its threads
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "core/parallel.h"
 #include "tools/command_line.h"
 #include "tools/process_run.h"
 
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     std::cout << vorn::tools::versionText();
     return vorn::tools::EXIT_SUCCESS_CODE;
   }
+  vorn::setThreadCount(int(commandLine.threads));
   return vorn::tools::runProcess(commandLine, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }
