@@ -47,7 +47,8 @@ void noteParallelLoop() {
 std::size_t bandCount(std::size_t count, std::size_t grain) {
   if (count == 0) return 0;
   const std::size_t most = std::max<std::size_t>(1, count / std::max<std::size_t>(1, grain));
-  return std::min<std::size_t>(most, std::size_t(threadCount()));
+  const std::size_t threads = std::size_t(threadCount());
+  return std::min<std::size_t>(most, threads == 1 ? 1 : threads * BANDS_PER_THREAD);
 }
 
 }  // namespace vorn

@@ -1,9 +1,11 @@
 // How many threads the processing stages use, and the two ways they split their work: into
 // contiguous bands (rows of an image, theta rows of an accumulator) and into single items
-// (lines, tiles). Each band or item writes only its own part of the output, so a result does
-// not depend on the number of threads.
+// (lines, tiles). Each band or item writes only its own part of the output, and a band's result
+// does not depend on where it starts or ends, so a result does not depend on the number of
+// threads. OpenMP runs the loops.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 namespace vorn {
@@ -19,8 +21,13 @@ int threadCount();
 // Records that this process runs a parallel loop (called by the loops below).
 void noteParallelLoop();
 
-// The number of bands `count` items split into: one per thread, but no band below `grain`
-// items (at least 1 band when count is not 0).
+// Bands per thread when several threads run: the threads take the bands as they become free,
+// so that a thread the system holds back (the machine is shared) delays a stage by a fraction
+// of a band rather than by a whole thread's share.
+constexpr std::size_t BANDS_PER_THREAD = 4;
+
+// The number of bands `count` items split into: BANDS_PER_THREAD per thread (1 on one thread),
+// but no band below `grain` items (at least 1 band when count is not 0).
 std::size_t bandCount(std::size_t count, std::size_t grain);
 
 // The fewest pixels (or cells) worth a band of their own: below this, starting a thread costs
@@ -37,8 +44,9 @@ inline std::size_t bandBegin(std::size_t count, std::size_t bands, std::size_t b
   return bands == 0 ? 0 : count / bands * b + count % bands * b / bands;
 }
 
-// Runs body(b, begin, end) for each band b of `bands` over [0, count), side by side; returns
-// when every band is done. Band b always covers the same items, whichever thread runs it.
+// Runs body(b, begin, end) for each band b of `bands` over [0, count), side by side on up to
+// threadCount() threads; returns when every band is done. Band b always covers the same items,
+// whichever thread runs it.
 template <typename Body>
 void forEachBandOf(std::size_t count, std::size_t bands, Body&& body) {
   if (bands <= 1) {
@@ -52,7 +60,8 @@ void forEachBandOf(std::size_t count, std::size_t bands, Body&& body) {
     return;
   }
   noteParallelLoop();
-#pragma omp parallel for schedule(static, 1) num_threads(int(bands))
+  const int threads = int(std::min<std::size_t>(bands, std::size_t(threadCount())));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(bands); ++b) {
     body(std::size_t(b), bandBegin(count, bands, std::size_t(b)),
          bandBegin(count, bands, std::size_t(b) + 1));

@@ -31,15 +31,15 @@ TEST_F(Parallel, ThreadCountIsTheSettingOrEveryProcessor) {
 }
 
 // The bands tile [0, count) in order, none smaller than the grain when there are several, and
-// there are never more than the threads.
+// there are never more than BANDS_PER_THREAD per thread (one band on one thread).
 TEST_F(Parallel, BandsCoverEveryItemOnceWithinTheGrain) {
   struct Case {
     int threads;
     std::size_t count, grain, bands;
   };
-  for (const Case c : {Case{4, 100, 1, 4}, Case{4, 100, 30, 3}, Case{4, 100, 200, 1},
-                       Case{7, 10, 1, 7}, Case{16, 5, 1, 5}, Case{3, 0, 1, 0},
-                       Case{1, 1000, 1, 1}, Case{5, 17, 0, 5}}) {
+  for (const Case c : {Case{4, 100, 1, 16}, Case{4, 100, 30, 3}, Case{4, 100, 200, 1},
+                       Case{7, 10, 1, 10}, Case{16, 5, 1, 5}, Case{3, 0, 1, 0},
+                       Case{1, 1000, 1, 1}, Case{5, 17, 0, 17}, Case{2, 1000, 10, 8}}) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.count) + " items");
     setThreadCount(c.threads);
     EXPECT_EQ(bandCount(c.count, c.grain), c.bands);
