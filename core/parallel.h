@@ -32,7 +32,7 @@ std::size_t bandCount(std::size_t count, std::size_t grain);
 
 // The fewest pixels (or cells) worth a band of their own: below this, starting a thread costs
 // more than it saves.
-constexpr std::size_t MIN_BAND_PIXELS = std::size_t(1) << 15;
+constexpr std::size_t MIN_BAND_PIXELS = std::size_t(1) << 16;
 
 // The grain, in rows, of a band of rows of `rowLength` pixels.
 inline std::size_t rowGrain(std::size_t rowLength) {
@@ -60,7 +60,8 @@ void forEachBandOf(std::size_t count, std::size_t bands, Body&& body) {
     return;
   }
   noteParallelLoop();
-  const int threads = int(std::min<std::size_t>(bands, std::size_t(threadCount())));
+  // Always the whole team: the runtime then keeps its threads from loop to loop.
+  const int threads = threadCount();
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(bands); ++b) {
     body(std::size_t(b), bandBegin(count, bands, std::size_t(b)),

@@ -329,10 +329,20 @@ std::size_t strongPointsByBands(EdgePoint* points, std::size_t width, std::size_
   return total;
 }
 
+// A map of width x height zeros, zeroed by bands of rows side by side (which also spreads the
+// first touch of its pages over the threads).
+std::unique_ptr<std::uint8_t[]> zeroedMap(std::size_t width, std::size_t height) {
+  auto map = workBuffer<std::uint8_t>(width * height);
+  forEachBand(height, rowGrain(width), [&](std::size_t first, std::size_t end) {
+    std::memset(&map[first * width], 0, (end - first) * width);
+  });
+  return map;
+}
+
 template <typename Gradients>
 Output simple(EdgePoint* points, Gradients gradients, const std::uint8_t* crossings,
               std::uint32_t width, std::uint32_t height, float level) {
-  Output out{zeroedBuffer<std::uint8_t>(std::size_t(width) * height), points};
+  Output out{zeroedMap(width, height), points};
   if (width < 3 || height < 3) return out;
   const Level bound = makeLevel(level);
   out.count = strongPointsByBands(
@@ -354,7 +364,7 @@ Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* cr
                   bool crossingsOnly, bool weakInMap, std::uint32_t width, std::uint32_t height,
                   float lowLevel, float highLevel) {
   const std::size_t w = width;
-  Output out{zeroedBuffer<std::uint8_t>(w * height), points};
+  Output out{zeroedMap(w, height), points};
   if (width < 3 || height < 3) return out;
   const Level low = makeLevel(lowLevel), high = makeLevel(highLevel);
   // Every interior class is written below; the border stays 0 (never strong, never kept).

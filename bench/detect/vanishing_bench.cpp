@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/settings.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/vanishing_point_search.h"
@@ -46,7 +47,9 @@ std::vector<MainLine> streetLines() {
   return lines;
 }
 
+// Argument: the thread count (0: every processor).
 void BM_HemisphereHough(benchmark::State& state) {
+  vorn::setThreadCount(int(state.range(0)));
   const std::vector<MainLine> lines = streetLines();
   const vorn::Settings settings;
   std::unique_ptr<std::uint32_t[]> accumulator;
@@ -63,7 +66,7 @@ void BM_HemisphereHough(benchmark::State& state) {
       benchmark::Counter(double(lines.size()), benchmark::Counter::kIsIterationInvariantRate |
                                                    benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HemisphereHough)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HemisphereHough)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The search alone, with the default settings, on a fresh copy of the accumulator each time.
 void searchBenchmark(benchmark::State& state, const std::vector<MainLine>& lines,
