@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "core/atomic_file.h"
+#include "core/parallel.h"
 
 int main(int argc, char** argv) {
   // Ctrl-C or a SIGTERM during a save leaves no temporary file beside the file saved.
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vorn-rador"));
   QGuiApplication::setDesktopFileName(QStringLiteral("vorn-rador"));
+  vorn::setThreadCount(0);  // the stages of a run use every processor
   return vorn::runApplication(QCoreApplication::arguments().mid(1));
 }

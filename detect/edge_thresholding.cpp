@@ -2,10 +2,13 @@
 // first classified (candidate, above low, above high) in SSE2 registers, then emitted in order.
 #include "detect/edge_thresholding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/frei_chen.h"
 #include "detect/frei_chen_kernels.h"
@@ -299,18 +302,60 @@ struct Output {
   std::size_t count = 0;
 };
 
+// The strong points of the interior rows, by bands of rows side by side, in row order, with
+// their map: emitBand(first, end, points, count) classifies and emits rows [first, end).
+// Band b first writes its points from slot (first - 1) x width, room for all its pixels and
+// the spare slots of emitRow when the band has 4 rows or more; the bands are then moved down
+// one after the other into one run.
+template <typename EmitBand>
+std::size_t strongPointsByBands(EdgePoint* points, std::size_t width, std::size_t height,
+                                EmitBand&& emitBand) {
+  constexpr std::size_t MIN_BAND_ROWS = 4;
+  const std::size_t interior = height - 2;
+  const std::size_t bands =
+      bandCount(interior, std::max(MIN_BAND_ROWS, rowGrain(width)));
+  std::vector<std::size_t> counts(bands, 0);
+  forEachBandOf(interior, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    std::size_t count = 0;
+    emitBand(first + 1, end + 1, points + first * width, count);
+    counts[b] = count;
+  });
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < counts.size(); ++b) {
+    const EdgePoint* from = points + bandBegin(interior, bands, b) * width;
+    if (from != points + total) std::memmove(points + total, from, counts[b] * sizeof(EdgePoint));
+    total += counts[b];
+  }
+  return total;
+}
+
+// A map of width x height zeros, zeroed by bands of rows side by side (which also spreads the
+// first touch of its pages over the threads).
+std::unique_ptr<std::uint8_t[]> zeroedMap(std::size_t width, std::size_t height) {
+  auto map = workBuffer<std::uint8_t>(width * height);
+  forEachBand(height, rowGrain(width), [&](std::size_t first, std::size_t end) {
+    std::memset(&map[first * width], 0, (end - first) * width);
+  });
+  return map;
+}
+
 template <typename Gradients>
 Output simple(EdgePoint* points, Gradients gradients, const std::uint8_t* crossings,
               std::uint32_t width, std::uint32_t height, float level) {
-  Output out{zeroedBuffer<std::uint8_t>(std::size_t(width) * height), points};
+  Output out{zeroedMap(width, height), points};
   if (width < 3 || height < 3) return out;
   const Level bound = makeLevel(level);
-  auto classes = zeroedBuffer<std::uint8_t>(width);
-  for (std::size_t y = 1; y + 1 < height; ++y) {
-    classifyInteriorRow(classes.get(), gradients, y, crossings, true, width, bound, bound);
-    emitRow(classes.get(), CANDIDATE | ABOVE_HIGH, y, 1, width - 1, &out.map[y * width], points,
-            out.count);
-  }
+  out.count = strongPointsByBands(
+      points, width, height,
+      [&](std::size_t first, std::size_t end, EdgePoint* band, std::size_t& count) {
+        Gradients rows = gradients;
+        auto classes = zeroedBuffer<std::uint8_t>(width);
+        for (std::size_t y = first; y < end; ++y) {
+          classifyInteriorRow(classes.get(), rows, y, crossings, true, width, bound, bound);
+          emitRow(classes.get(), CANDIDATE | ABOVE_HIGH, y, 1, width - 1, &out.map[y * width],
+                  band, count);
+        }
+      });
   return out;
 }
 
@@ -319,25 +364,49 @@ Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* cr
                   bool crossingsOnly, bool weakInMap, std::uint32_t width, std::uint32_t height,
                   float lowLevel, float highLevel) {
   const std::size_t w = width;
-  Output out{zeroedBuffer<std::uint8_t>(w * height), points};
+  Output out{zeroedMap(w, height), points};
   if (width < 3 || height < 3) return out;
   const Level low = makeLevel(lowLevel), high = makeLevel(highLevel);
   // Every interior class is written below; the border stays 0 (never strong, never kept).
+  // Pass 1 classifies every row and keeps the strong pixels; pass 2 keeps the weak pixels next
+  // to a strong one, which needs the classes of the rows around: it starts once pass 1 is done.
   auto classes = workBuffer<std::uint8_t>(w * height);
   std::memset(&classes[0], 0, w);
   std::memset(&classes[(height - 1) * w], 0, w);
-  for (std::size_t y = 1; y + 1 < height; ++y) {
-    classes[y * w] = classes[y * w + w - 1] = 0;
-    classifyInteriorRow(&classes[y * w], gradients, y, crossings, crossingsOnly, width, low, high);
-    emitRow(&classes[y * w], CANDIDATE | ABOVE_HIGH, y, 1, w - 1, &out.map[y * w], points,
-            out.count);
-  }
+  out.count = strongPointsByBands(
+      points, w, height,
+      [&](std::size_t first, std::size_t end, EdgePoint* band, std::size_t& count) {
+        Gradients rows = gradients;
+        for (std::size_t y = first; y < end; ++y) {
+          classes[y * w] = classes[y * w + w - 1] = 0;
+          classifyInteriorRow(&classes[y * w], rows, y, crossings, crossingsOnly, width, low,
+                              high);
+          emitRow(&classes[y * w], CANDIDATE | ABOVE_HIGH, y, 1, w - 1, &out.map[y * w], band,
+                  count);
+        }
+      });
   if (width < 5 || height < 5) return out;
-  auto kept = workBuffer<std::uint8_t>(w);
-  for (std::size_t y = 2; y + 2 < height; ++y) {
-    weakKeptRow(kept.get(), &classes[(y - 1) * w], &classes[y * w], &classes[(y + 1) * w], 2,
-                w - 2);
-    emitRow(kept.get(), 1, y, 2, w - 2, weakInMap ? &out.map[y * w] : nullptr, points, out.count);
+  // The weak points of each band of rows 2 .. height - 3 go to a list of the band, row by row
+  // through a row of slots, and the lists follow the strong points in band order.
+  const std::size_t rows = height - 4;
+  const std::size_t bands = bandCount(rows, rowGrain(w));
+  std::vector<std::vector<EdgePoint>> weak(bands);
+  forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    auto kept = workBuffer<std::uint8_t>(w);
+    auto slots = workBuffer<EdgePoint>(w + 8);
+    std::vector<EdgePoint>& list = weak[b];
+    for (std::size_t y = first + 2; y < end + 2; ++y) {
+      weakKeptRow(kept.get(), &classes[(y - 1) * w], &classes[y * w], &classes[(y + 1) * w], 2,
+                  w - 2);
+      std::size_t count = 0;
+      emitRow(kept.get(), 1, y, 2, w - 2, weakInMap ? &out.map[y * w] : nullptr, slots.get(),
+              count);
+      list.insert(list.end(), slots.get(), slots.get() + count);
+    }
+  });
+  for (const std::vector<EdgePoint>& list : weak) {
+    std::copy(list.begin(), list.end(), points + out.count);
+    out.count += list.size();
   }
   return out;
 }

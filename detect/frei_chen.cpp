@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/frei_chen_kernels.h"
 #include "detect/simd.h"
@@ -60,19 +61,21 @@ bool freiChenGradients(float* gradientX, float* gradientY, const std::uint8_t* g
   std::memset(gradientY, 0, w * sizeof(float));
   std::memset(gradientX + (height - 1) * w, 0, w * sizeof(float));
   std::memset(gradientY + (height - 1) * w, 0, w * sizeof(float));
-  // Three rows of the image as floats, each converted once.
-  auto rows = workBuffer<float>(3 * w);
-  float* line[3] = {&rows[0], &rows[w], &rows[2 * w]};
-  if (height >= 3) {
-    bytesToFloatRow(line[0], gray, w);
-    bytesToFloatRow(line[1], gray + w, w);
-  }
-  for (std::size_t y = 1; y + 1 < height; ++y) {
-    bytesToFloatRow(line[2], gray + (y + 1) * w, w);
-    freiChenRow(gradientX + y * w, gradientY + y * w, line[0], line[1], line[2], width);
-    float* first = line[0];
-    line[0] = line[1], line[1] = line[2], line[2] = first;
-  }
+  if (height < 3) return true;
+  // The interior rows by bands side by side; in each band three rows of the image as floats,
+  // each converted once.
+  forEachBand(height - 2, rowGrain(w), [&](std::size_t first, std::size_t end) {
+    auto rows = workBuffer<float>(3 * w);
+    float* line[3] = {&rows[0], &rows[w], &rows[2 * w]};
+    bytesToFloatRow(line[0], gray + first * w, w);
+    bytesToFloatRow(line[1], gray + (first + 1) * w, w);
+    for (std::size_t y = first + 1; y < end + 1; ++y) {
+      bytesToFloatRow(line[2], gray + (y + 1) * w, w);
+      freiChenRow(gradientX + y * w, gradientY + y * w, line[0], line[1], line[2], width);
+      float* oldest = line[0];
+      line[0] = line[1], line[1] = line[2], line[2] = oldest;
+    }
+  });
   return true;
 }
 

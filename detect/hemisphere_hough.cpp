@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/angles.h"
 #include "detect/simd.h"
@@ -364,43 +365,63 @@ bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_
   const std::size_t length = std::size_t(grid.rowLength);
   // The runs are first marked in the row-major array as a difference array: a span's weight
   // comes in at its first cell and goes out after its last, and a running sum then gives every
-  // cell its votes. This keeps the walk free of data-dependent branches. The lines go in
-  // chunks, and each chunk band of rows by band of rows, so that the band being marked stays
-  // in the cache; with the last chunk, each finished band is summed at once. As votes only add
-  // up, the cells and the maximum are those of adding the runs cell by cell (addRun), line
-  // after line. The cell past the end takes the closing mark of a span ending on the last cell.
+  // cell its votes. This keeps the walk free of data-dependent branches. The circles' columns
+  // are found first, line by line side by side; then the steps are marked band of rows by
+  // band of rows, every line into one band before the next band, so that the band being
+  // marked stays in the cache. The bands are marked side by side, first the even ones, then
+  // the odd ones: a band of steps [s, e) marks rows s - 1 .. e - 1 and the first cell of row
+  // e, which no other band of its parity touches. As votes only add up (in 32-bit wrapping
+  // arithmetic, in any order), the cells and the maximum are those of adding the runs cell by
+  // cell (addRun), line after line. The cell past the end takes the closing mark of a span
+  // ending on the last cell.
   accumulator.reset();
   accumulator.reset(new std::uint32_t[cells + 1]);
   std::uint32_t* marks = accumulator.get();
   std::memset(marks, 0, (cells + 1) * sizeof(std::uint32_t));
-  constexpr std::uint32_t CHUNK = 256;  // lines
-  constexpr std::int32_t BAND = 64;     // rows
+  constexpr std::int32_t BAND = 64;  // rows
   const std::size_t stride = grid.cosAzimuth.size();
-  std::vector<std::int32_t> columns(std::size_t(std::min(CHUNK, lineCount)) * stride);
-  std::uint32_t weights[CHUNK];
-  std::uint32_t votes = 0, largest = 0;
-  const auto sumRows = [&](std::int32_t first, std::int32_t end) {
-    runningSum(marks + std::size_t(first) * length, std::size_t(end - first) * length, votes,
-               largest);
-  };
-  for (std::uint32_t start = 0; start < lineCount; start += CHUNK) {
-    const std::uint32_t chunk = std::min(CHUNK, lineCount - start);
-    for (std::uint32_t i = 0; i < chunk; ++i) {
-      circleColumns(grid, lines[start + i], &columns[i * stride]);
-      weights[i] = contributions != nullptr ? contributions[start + i] : 1u;
-    }
-    const bool lastChunk = start + chunk == lineCount;
-    // Band [bandStart, bandEnd) holds the steps from row r - 1 to row r.
-    for (std::int32_t bandStart = 1; bandStart < grid.rowCount; bandStart += BAND) {
-      const std::int32_t bandEnd = std::min(bandStart + BAND, grid.rowCount);
-      for (std::uint32_t i = 0; i < chunk; ++i) {
-        markCircle(marks, grid.rowLength, &columns[i * stride], bandStart, bandEnd, weights[i]);
+  std::vector<std::int32_t> columns(std::size_t(lineCount) * stride);
+  std::vector<std::uint32_t> weights(lineCount);
+  forEachItem(lineCount, [&](std::size_t i) {
+    circleColumns(grid, lines[i], &columns[i * stride]);
+    weights[i] = contributions != nullptr ? contributions[i] : 1u;
+  });
+  const std::size_t bandTotal = std::size_t(grid.rowCount - 1 + BAND - 1) / BAND;
+  for (std::size_t parity = 0; parity < 2; ++parity) {
+    forEachBand((bandTotal + 1 - parity) / 2, 1, [&](std::size_t first, std::size_t end) {
+      for (std::size_t q = first; q < end; ++q) {
+        // Band [bandStart, bandEnd) holds the steps from row r - 1 to row r.
+        const std::int32_t bandStart = 1 + std::int32_t(2 * q + parity) * BAND;
+        const std::int32_t bandEnd = std::min(bandStart + BAND, grid.rowCount);
+        for (std::uint32_t i = 0; i < lineCount; ++i) {
+          markCircle(marks, grid.rowLength, &columns[i * stride], bandStart, bandEnd,
+                     weights[i]);
+        }
       }
-      // Rows bandStart - 1 .. bandEnd - 2 get no more marks.
-      if (lastChunk) sumRows(bandStart - 1, bandEnd - 1);
-    }
-    if (lastChunk) sumRows(grid.rowCount - 1, grid.rowCount);
+    });
   }
+  // The running sum by bands of rows side by side: each band starts from the sum of the marks
+  // before it.
+  const std::size_t rowCount = std::size_t(grid.rowCount);
+  const std::size_t sumBands = bandCount(rowCount, rowGrain(length));
+  std::vector<std::uint32_t> carried(sumBands, 0), bandLargest(sumBands, 0);
+  forEachBandOf(rowCount, sumBands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    std::uint32_t total = 0;
+    for (std::size_t k = first * length; k < end * length; ++k) total += marks[k];
+    carried[b] = total;
+  });
+  std::uint32_t before = 0;
+  for (std::uint32_t& sum : carried) {
+    const std::uint32_t band = sum;
+    sum = before;
+    before += band;
+  }
+  forEachBandOf(rowCount, sumBands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    std::uint32_t votes = carried[b], best = 0;
+    runningSum(marks + first * length, (end - first) * length, votes, best);
+    bandLargest[b] = best;
+  });
+  const std::uint32_t largest = *std::max_element(bandLargest.begin(), bandLargest.end());
   maximum = largest;
   return true;
 }

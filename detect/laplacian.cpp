@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/simd.h"
 #include "detect/work_buffer.h"
@@ -174,85 +176,125 @@ class RowFilter {
   std::unique_ptr<float[]> lanes_, filtered_;
 };
 
-// Calls step<V>(x) over a row of `width` lanes, four at a time, then one at a time.
+// Calls step<V>(x) over the lanes [from, to) of a row, four at a time, then one at a time.
 template <typename Step>
-void acrossRow(std::size_t width, Step step) {
-  std::size_t x = 0;
-  for (; x + 4 <= width; x += 4) step.template operator()<Quad>(x);
-  for (; x < width; ++x) step.template operator()<Scalar>(x);
+void acrossRow(std::size_t from, std::size_t to, Step step) {
+  std::size_t x = from;
+  for (; x + 4 <= to; x += 4) step.template operator()<Quad>(x);
+  for (; x < to; ++x) step.template operator()<Scalar>(x);
 }
 
 // The Deriche response in two sweeps over the image, the columns all filtered at once (their
 // recursions are independent, so each row is one pass across the image, read and written in
-// order). The row pass is made again for each sweep, a band of rows at a time, rather than
-// kept: the response is the only full-size buffer.
+// order). The row pass is made again for each sweep, a block of rows at a time, rather than
+// kept: the response is the only full-size buffer. Each block is filtered along its rows by
+// bands of rows side by side, then down (or up) its columns by bands of columns side by side;
+// every sample goes through the same operations whatever the bands.
 //   Top down: the causal part of the columns, c[y] from x[y], x[y-1], c[y-1], c[y-2], into
 //   `response`.
 //   Bottom up: the anticausal part, r[y] from x[y+1], x[y+2], r[y+1], r[y+2], and
 //   response[y] = -(c[y] + r[y]).
 void dericheSweeps(float* response, const float* gray, std::uint32_t width, std::uint32_t height,
                    const DericheCoefficients& k) {
-  const std::size_t w = width, band = RowFilter::ROWS;
-  RowFilter rowFilter(width, k);
-  auto rows = workBuffer<float>(band * w);
+  const std::size_t w = width, group = RowFilter::ROWS;
+  const std::size_t threads = std::size_t(threadCount());
+  const std::size_t block = group * threads;
+  std::vector<std::unique_ptr<RowFilter>> rowFilters(threads);
+  for (auto& filter : rowFilters) filter = std::make_unique<RowFilter>(width, k);
+  auto rows = workBuffer<float>(block * w);
   auto kept = zeroedBuffer<float>(5 * w);
+  // Bands of columns: whole quads, the last band taking the columns after the last quad.
+  const std::size_t quads = w / 4;
+  const std::size_t columnBands = std::max<std::size_t>(1, bandCount(quads, 16));
+  const auto columnBand = [&](std::size_t b, std::size_t& from, std::size_t& to) {
+    from = 4 * bandBegin(quads, columnBands, b);
+    to = b + 1 == columnBands ? w : 4 * bandBegin(quads, columnBands, b + 1);
+  };
+  // Rows [y0, y0 + count) along their length into `rows`, by groups of rows side by side.
+  const auto filterBlock = [&](std::size_t y0, std::size_t count) {
+    const std::size_t groups = (count + group - 1) / group;
+    forEachBandOf(groups, std::min(groups, threads),
+                  [&](std::size_t b, std::size_t g0, std::size_t g1) {
+                    const std::size_t first = g0 * group, end = std::min(g1 * group, count);
+                    rowFilters[b]->run(rows.get() + first * w, gray + (y0 + first) * w,
+                                       end - first);
+                  });
+  };
   float* x1 = &kept[0];  // top down: x[y-1]; bottom up: x[y+1]
-  float* x2 = &kept[w];  // bottom up: x[y+2]
-  float* r = &kept[2 * w];
-  float* r1 = &kept[3 * w];
-  float* r2 = &kept[4 * w];
 
-  for (std::size_t y0 = 0; y0 < height; y0 += band) {
-    const std::size_t count = std::min<std::size_t>(band, height - y0);
-    rowFilter.run(rows.get(), gray + y0 * w, count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t y = y0 + i;
-      const float* x0 = &rows[i * w];
-      const float* before = i > 0 ? x0 - w : x1;
-      float* c = response + y * w;
-      if (y == 0) {
-        std::memcpy(c, x0, w * sizeof(float));
-      } else if (y == 1) {
-        acrossRow(w, [&]<typename V>(std::size_t x) {
-          const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(before + x) +
-                          V::splat(k.b1) * V::load(c - w + x);
-          value.store(c + x);
-        });
-      } else {
-        acrossRow(w, [&]<typename V>(std::size_t x) {
-          const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(before + x) +
-                          V::splat(k.b1) * V::load(c - w + x) +
-                          V::splat(k.b2) * V::load(c - 2 * w + x);
-          value.store(c + x);
-        });
+  for (std::size_t y0 = 0; y0 < height; y0 += block) {
+    const std::size_t count = std::min<std::size_t>(block, height - y0);
+    filterBlock(y0, count);
+    forEachBandOf(quads == 0 ? 1 : quads, columnBands, [&](std::size_t b, std::size_t,
+                                                           std::size_t) {
+      std::size_t from, to;
+      columnBand(b, from, to);
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t y = y0 + i;
+        const float* x0 = &rows[i * w];
+        const float* before = i > 0 ? x0 - w : x1;
+        float* c = response + y * w;
+        if (y == 0) {
+          std::memcpy(c + from, x0 + from, (to - from) * sizeof(float));
+        } else if (y == 1) {
+          acrossRow(from, to, [&]<typename V>(std::size_t x) {
+            const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(before + x) +
+                            V::splat(k.b1) * V::load(c - w + x);
+            value.store(c + x);
+          });
+        } else {
+          acrossRow(from, to, [&]<typename V>(std::size_t x) {
+            const V value = V::load(x0 + x) + V::splat(k.a1) * V::load(before + x) +
+                            V::splat(k.b1) * V::load(c - w + x) +
+                            V::splat(k.b2) * V::load(c - 2 * w + x);
+            value.store(c + x);
+          });
+        }
       }
-    }
-    std::memcpy(x1, &rows[(count - 1) * w], w * sizeof(float));
+      std::memcpy(x1 + from, &rows[(count - 1) * w + from], (to - from) * sizeof(float));
+    });
   }
 
-  for (std::size_t end = height; end > 0;) {
-    const std::size_t y0 = end > band ? end - band : 0;
-    rowFilter.run(rows.get(), gray + y0 * w, end - y0);
-    for (std::size_t i = end - y0; i-- > 0;) {
-      const std::size_t y = y0 + i;
-      const std::size_t below = height - 1 - y;
-      float* target = response + y * w;
-      acrossRow(w, [&]<typename V>(std::size_t x) {
-        V value = V::splat(0.0f);
-        if (below == 1) {
-          value = V::splat(k.a2) * V::load(x1 + x);
-        } else if (below >= 2) {
-          value = V::splat(k.a2) * V::load(x1 + x) + V::splat(k.b2) * V::load(x2 + x) +
-                  V::splat(k.b1) * V::load(r1 + x) + V::splat(k.b2) * V::load(r2 + x);
-        }
-        value.store(r + x);
-        (-(V::load(target + x) + value)).store(target + x);
-      });
+  // Bottom up. The roles of the kept rows turn with every row; each band of columns turns its
+  // own copy of them, all alike, and the shared ones are turned as many times after the block.
+  struct Kept {
+    float *x1, *x2, *r, *r1, *r2;
+    void turn() {
       float* oldest = r2;
       r2 = r1, r1 = r, r = oldest;
       std::swap(x1, x2);
-      std::memcpy(x1, &rows[i * w], w * sizeof(float));
     }
+  };
+  std::fill_n(kept.get(), 5 * w, 0.0f);
+  Kept shared{&kept[0], &kept[w], &kept[2 * w], &kept[3 * w], &kept[4 * w]};
+  for (std::size_t end = height; end > 0;) {
+    const std::size_t y0 = end > block ? end - block : 0;
+    filterBlock(y0, end - y0);
+    forEachBandOf(quads == 0 ? 1 : quads, columnBands, [&](std::size_t b, std::size_t,
+                                                           std::size_t) {
+      std::size_t from, to;
+      columnBand(b, from, to);
+      Kept own = shared;
+      for (std::size_t i = end - y0; i-- > 0;) {
+        const std::size_t y = y0 + i;
+        const std::size_t below = height - 1 - y;
+        float* target = response + y * w;
+        acrossRow(from, to, [&]<typename V>(std::size_t x) {
+          V value = V::splat(0.0f);
+          if (below == 1) {
+            value = V::splat(k.a2) * V::load(own.x1 + x);
+          } else if (below >= 2) {
+            value = V::splat(k.a2) * V::load(own.x1 + x) + V::splat(k.b2) * V::load(own.x2 + x) +
+                    V::splat(k.b1) * V::load(own.r1 + x) + V::splat(k.b2) * V::load(own.r2 + x);
+          }
+          value.store(own.r + x);
+          (-(V::load(target + x) + value)).store(target + x);
+        });
+        own.turn();
+        std::memcpy(own.x1 + from, &rows[i * w + from], (to - from) * sizeof(float));
+      }
+    });
+    for (std::size_t i = y0; i < end; ++i) shared.turn();
     end = y0;
   }
 }
@@ -358,17 +400,33 @@ void markLine(std::uint8_t* marks, const T* v, std::size_t count) {
   }
 }
 
-// The whole map, row by row, each row written once: the crossings along the row, and those of
-// the column pairs with the rows above and below (the union of rows and columns). The marks
-// that the pairs of rows y and y + 1 give row y + 1 wait in `pending`. rowOf(y) gives row y of
-// the response; it is asked for each row once, in order.
+// Rows [first, end) of the map, each row written once: the crossings along the row, and those
+// of the column pairs with the rows above and below (the union of rows and columns). The marks
+// that the pairs of rows y and y + 1 give row y + 1 wait in `pending`; a band that starts
+// below the top takes those of its first row from the pairs with the row above it, so that the
+// rows of a band are the same whatever band they fall in. rowOf(y) gives row y of the
+// response; it is asked for each row from first - 1 (first + 0 at the top) to end once, in
+// order.
 template <typename T, typename RowOf>
-void markImage(std::uint8_t* map, RowOf&& rowOf, std::uint32_t width, std::uint32_t height) {
+void markRows(std::uint8_t* map, RowOf&& rowOf, std::uint32_t width, std::uint32_t height,
+              std::size_t first, std::size_t end) {
   const std::size_t w = width;
   auto pendingMarks = zeroedBuffer<std::uint8_t>(w);
   std::uint8_t* pending = pendingMarks.get();
-  const T* row = rowOf(0);
-  for (std::size_t y = 0; y < height; ++y) {
+  const T* row;
+  if (first > 0) {
+    const T* up = rowOf(first - 1);
+    row = rowOf(first);
+    std::size_t x = 0;
+    for (; x + 17 <= w; x += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pending + x),
+                       pairMarks16(up + x, row + x).second);
+    }
+    for (; x < w; ++x) pending[x] = pairMark(up[x], row[x]) == 2 ? 1 : 0;
+  } else {
+    row = rowOf(0);
+  }
+  for (std::size_t y = first; y < end; ++y) {
     const T* down = y + 1 < height ? rowOf(y + 1) : nullptr;
     std::uint8_t* marks = map + y * w;
     std::size_t x = 0;
@@ -400,6 +458,15 @@ void markImage(std::uint8_t* map, RowOf&& rowOf, std::uint32_t width, std::uint3
     }
     row = down;
   }
+}
+
+// The whole map by bands of rows side by side. makeRowOf() gives each band its own rowOf.
+template <typename T, typename MakeRowOf>
+void markImage(std::uint8_t* map, MakeRowOf&& makeRowOf, std::uint32_t width,
+               std::uint32_t height) {
+  forEachBand(height, rowGrain(width), [&](std::size_t first, std::size_t end) {
+    markRows<T>(map, makeRowOf(), width, height, first, end);
+  });
 }
 
 int laplacianAt(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down,
@@ -471,7 +538,9 @@ bool dericheLaplacian(std::uint8_t* edgeMap, const float* gray, std::uint32_t wi
   (void)dericheResponse(response.get(), gray, width, height, alpha);
   const float* rows = response.get();
   markImage<float>(
-      edgeMap, [rows, width](std::size_t y) { return rows + y * width; }, width, height);
+      edgeMap,
+      [rows, width] { return [rows, width](std::size_t y) { return rows + y * width; }; },
+      width, height);
   return true;
 }
 
@@ -484,13 +553,15 @@ bool simpleLaplacianResponse(std::int16_t* response, const std::uint8_t* gray, s
   const std::size_t w = width;
   std::memset(response, 0, w * sizeof(std::int16_t));
   std::memset(response + (height - 1) * w, 0, w * sizeof(std::int16_t));
-  for (std::size_t y = 1; y + 1 < height; ++y) {
-    if (width < 3) {
-      std::memset(response + y * w, 0, w * sizeof(std::int16_t));
-      continue;
+  forEachBand(height, rowGrain(w), [&](std::size_t first, std::size_t end) {
+    for (std::size_t y = std::max<std::size_t>(first, 1); y < end && y + 1 < height; ++y) {
+      if (width < 3) {
+        std::memset(response + y * w, 0, w * sizeof(std::int16_t));
+        continue;
+      }
+      laplacianRow(response + y * w, gray + (y - 1) * w, gray + y * w, gray + (y + 1) * w, w);
     }
-    laplacianRow(response + y * w, gray + (y - 1) * w, gray + y * w, gray + (y + 1) * w, w);
-  }
+  });
   return true;
 }
 
@@ -500,19 +571,21 @@ bool simpleLaplacian(std::uint8_t* edgeMap, const std::uint8_t* gray, std::uint3
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  // The response rows are made as the marking asks for them, two at a time.
+  // The response rows are made as the marking asks for them, two at a time, in each band.
   const std::size_t w = width;
-  auto rows = zeroedBuffer<std::int16_t>(2 * w);
-  auto rowOf = [&](std::size_t y) {
-    std::int16_t* row = &rows[(y & 1) * w];
-    if (y == 0 || y + 1 == height || width < 3) {
-      std::memset(row, 0, w * sizeof(std::int16_t));
-    } else {
-      laplacianRow(row, gray + (y - 1) * w, gray + y * w, gray + (y + 1) * w, w);
-    }
-    return static_cast<const std::int16_t*>(row);
+  const auto makeRowOf = [&] {
+    return [&, rows = std::shared_ptr<std::int16_t[]>(zeroedBuffer<std::int16_t>(2 * w))](
+               std::size_t y) {
+      std::int16_t* row = &rows[(y & 1) * w];
+      if (y == 0 || y + 1 == height || width < 3) {
+        std::memset(row, 0, w * sizeof(std::int16_t));
+      } else {
+        laplacianRow(row, gray + (y - 1) * w, gray + y * w, gray + (y + 1) * w, w);
+      }
+      return static_cast<const std::int16_t*>(row);
+    };
   };
-  markImage<std::int16_t>(edgeMap, rowOf, width, height);
+  markImage<std::int16_t>(edgeMap, makeRowOf, width, height);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/angles.h"
 #include "detect/frei_chen.h"
@@ -53,24 +54,45 @@ bool chord(const Line& line, double lastX, double lastY, double& t0, double& t1)
   return t0 <= t1 && std::isfinite(t0) && std::isfinite(t1);
 }
 
+// The interior edge pixels as bits, with a margin of one empty pixel all round: the lines
+// visit the map in every direction, a map eight times smaller stays in the cache, and the
+// pixels across a sample of the chord never leave the margin. Made by bands of rows side by
+// side; the samplers of all lines read it.
+class EdgeBits {
+ public:
+  explicit EdgeBits(const SupportPicture& picture)
+      : wordsPerRow_((std::size_t(picture.width) + 2 + 63) / 64),
+        bits_(wordsPerRow_ * (std::size_t(picture.height) + 2), 0) {
+    forEachBand(picture.height, rowGrain(picture.width), [&](std::size_t first,
+                                                              std::size_t end) {
+      for (std::size_t y = std::max<std::size_t>(first, 1); y < end && y + 1 < picture.height;
+           ++y) {
+        const std::uint8_t* row = picture.edges + y * picture.width;
+        std::uint64_t* bits = bits_.data() + (y + 1) * wordsPerRow_;
+        for (std::size_t x = 1; x + 1 < picture.width; ++x) {
+          bits[(x + 1) >> 6] |= std::uint64_t(row[x] != 0) << ((x + 1) & 63);
+        }
+      }
+    });
+  }
+
+  std::size_t wordsPerRow() const { return wordsPerRow_; }
+  const std::uint64_t* data() const { return bits_.data(); }
+
+ private:
+  std::size_t wordsPerRow_;
+  std::vector<std::uint64_t> bits_;
+};
+
+// Measures lines one after the other against the shared bit map, with its own room for the
+// samples of a line.
 class Sampler {
  public:
-  explicit Sampler(const SupportPicture& picture)
+  Sampler(const SupportPicture& picture, const EdgeBits& edgeBits)
       : picture_(picture),
         minCosine2_(std::pow(std::cos(refined::GRADIENT_ANGLE_DEGREES * DEGREE), 2)),
-        wordsPerRow_((std::size_t(picture.width) + 2 + 63) / 64),
-        edgeBits_(wordsPerRow_ * (std::size_t(picture.height) + 2), 0) {
-    // The interior edge pixels as bits, with a margin of one empty pixel all round: the lines
-    // visit the map in every direction, a map eight times smaller stays in the cache, and the
-    // pixels across a sample of the chord never leave the margin.
-    for (std::size_t y = 1; y + 1 < picture.height; ++y) {
-      const std::uint8_t* row = picture.edges + y * picture.width;
-      std::uint64_t* bits = edgeBits_.data() + (y + 1) * wordsPerRow_;
-      for (std::size_t x = 1; x + 1 < picture.width; ++x) {
-        bits[(x + 1) >> 6] |= std::uint64_t(row[x] != 0) << ((x + 1) & 63);
-      }
-    }
-  }
+        wordsPerRow_(edgeBits.wordsPerRow()),
+        edgeBits_(edgeBits.data()) {}
 
   // Measures the support of `line`; false when its chord misses the picture.
   bool measure(const Line& line, Pass& pass) {
@@ -198,7 +220,7 @@ class Sampler {
   };
   std::vector<Pixel> pixels_;            // those pixels, room for three per sample
   const std::size_t wordsPerRow_;
-  std::vector<std::uint64_t> edgeBits_;  // bit x of row y: an edge pixel
+  const std::uint64_t* edgeBits_;  // bit x of row y: an edge pixel
 };
 
 // The total least squares line of the pass's pixels (relative to the line's point), keeping the
@@ -271,7 +293,8 @@ bool repeats(const SupportedLine& strong, const SupportedLine& weak) {
 
 bool supportLine(const MainLine& line, const SupportPicture& picture, SupportedLine& result) {
   if (!validPicture(picture)) return false;
-  Sampler sampler(picture);
+  const EdgeBits edgeBits(picture);
+  Sampler sampler(picture, edgeBits);
   return supportLineWith(sampler, line, result);
 }
 
@@ -308,12 +331,21 @@ bool measureLineSupport(std::vector<SupportedLine>& supported, const MainLine* l
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  Sampler sampler(picture);
+  // The lines by bands side by side, each band with its own sampler; the supported ones are
+  // then kept in the lines' order.
+  const EdgeBits edgeBits(picture);
+  std::vector<SupportedLine> measured(count);
+  std::vector<std::uint8_t> found(count, 0);
+  forEachBand(count, 1, [&](std::size_t first, std::size_t end) {
+    Sampler sampler(picture, edgeBits);
+    for (std::size_t i = first; i < end; ++i) {
+      found[i] = supportLineWith(sampler, lines[i], measured[i]) ? 1 : 0;
+    }
+  });
   std::vector<SupportedLine> result;
   result.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    SupportedLine line{};
-    if (supportLineWith(sampler, lines[i], line)) result.push_back(line);
+    if (found[i]) result.push_back(measured[i]);
   }
   mergeDuplicateLines(result);
   supported = std::move(result);

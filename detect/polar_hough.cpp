@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/accumulator_rows.h"
 #include "detect/angles.h"
@@ -126,28 +128,41 @@ bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& rh
   const std::size_t size = std::size_t(thetaCells) * d;
   accumulator.reset();  // before the new one is allocated, so that both are never held
   auto counts = workBuffer<std::uint32_t>(size);
+  // Bands of theta rows side by side: every row is counted by one thread from all the points,
+  // in their order, so its counts are those of one thread. Each band takes the largest count
+  // of its rows.
+  const std::size_t bands = bandCount(thetaCells, 1);
+  std::vector<std::uint32_t> largest(bands, 0);
   if (d <= 32768) {
     auto packed = workBuffer<std::uint32_t>(pointCount);
-    for (std::size_t k = 0; k < pointCount; ++k) packed[k] = packPoint(points[k]);
+    forEachBand(pointCount, MIN_BAND_PIXELS, [&](std::size_t first, std::size_t end) {
+      for (std::size_t k = first; k < end; ++k) packed[k] = packPoint(points[k]);
+    });
     // Copies of the row pay off once the points outnumber the cells they clear and sum.
     const bool useCopies = pointCount >= 2 * std::size_t(d);
-    auto copies = zeroedBuffer<std::uint32_t>(useCopies ? 4 * std::size_t(d) : 0);
-    for (std::uint32_t i = 0; i < thetaCells; ++i) {
-      std::uint32_t* row = &counts[std::size_t(i) * d];
-      if (useCopies) {
-        voteRow<4>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
-      } else {
-        std::memset(row, 0, std::size_t(d) * sizeof(std::uint32_t));
-        voteRow<1>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
+    forEachBandOf(thetaCells, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      auto copies = zeroedBuffer<std::uint32_t>(useCopies ? 4 * std::size_t(d) : 0);
+      for (std::size_t i = first; i < end; ++i) {
+        std::uint32_t* row = &counts[i * d];
+        if (useCopies) {
+          voteRow<4>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
+        } else {
+          std::memset(row, 0, std::size_t(d) * sizeof(std::uint32_t));
+          voteRow<1>(row, copies.get(), packed.get(), pointCount, d, cosines[i], sines[i]);
+        }
       }
-    }
+      largest[b] = largestValue(&counts[first * d], (end - first) * d);
+    });
   } else {
-    std::memset(counts.get(), 0, size * sizeof(std::uint32_t));
-    for (std::uint32_t i = 0; i < thetaCells; ++i) {
-      voteRowWide(&counts[std::size_t(i) * d], points, pointCount, d, cosines[i], sines[i]);
-    }
+    forEachBandOf(thetaCells, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      std::memset(&counts[first * d], 0, (end - first) * d * sizeof(std::uint32_t));
+      for (std::size_t i = first; i < end; ++i) {
+        voteRowWide(&counts[i * d], points, pointCount, d, cosines[i], sines[i]);
+      }
+      largest[b] = largestValue(&counts[first * d], (end - first) * d);
+    });
   }
-  maximum = largestValue(counts.get(), size);
+  maximum = *std::max_element(largest.begin(), largest.end());
   rhoCells = d;
   accumulator = std::move(counts);
   return true;
@@ -163,24 +178,36 @@ bool houghHighPass(std::uint32_t* filtered, const std::uint32_t* accumulator,
   const std::size_t d = rhoCells;
   std::memset(filtered, 0, d * sizeof(std::uint32_t));
   std::memset(filtered + (thetaCells - 1) * d, 0, d * sizeof(std::uint32_t));
-  std::uint32_t best = 0;
-  for (std::size_t i = 1; i + 1 < thetaCells; ++i) {
-    const std::uint32_t* up = accumulator + (i - 1) * d;
-    const std::uint32_t* row = accumulator + i * d;
-    const std::uint32_t* down = accumulator + (i + 1) * d;
-    std::uint32_t* out = filtered + i * d;
-    out[0] = out[d - 1] = 0;
-    // In 64 bits, so that no count can overflow the sum; a value above 32 bits is kept at the
-    // largest count.
-    for (std::size_t j = 1; j + 1 < d; ++j) {
-      const std::int64_t v = 4 * std::int64_t(row[j]) - row[j - 1] - row[j + 1] - up[j] - down[j];
-      const std::uint32_t kept =
-          std::uint32_t(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::uint32_t>::max()));
-      out[j] = kept;
-      best = std::max(best, kept);
-    }
+  if (thetaCells < 3) {
+    filteredMaximum = 0;
+    return true;
   }
-  filteredMaximum = best;
+  // Bands of theta rows side by side, each with the largest value of its rows.
+  const std::size_t rows = thetaCells - 2;
+  const std::size_t bands = bandCount(rows, rowGrain(d));
+  std::vector<std::uint32_t> largest(bands, 0);
+  forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    std::uint32_t best = 0;
+    for (std::size_t i = first + 1; i < end + 1; ++i) {
+      const std::uint32_t* up = accumulator + (i - 1) * d;
+      const std::uint32_t* row = accumulator + i * d;
+      const std::uint32_t* down = accumulator + (i + 1) * d;
+      std::uint32_t* out = filtered + i * d;
+      out[0] = out[d - 1] = 0;
+      // In 64 bits, so that no count can overflow the sum; a value above 32 bits is kept at
+      // the largest count.
+      for (std::size_t j = 1; j + 1 < d; ++j) {
+        const std::int64_t v =
+            4 * std::int64_t(row[j]) - row[j - 1] - row[j + 1] - up[j] - down[j];
+        const std::uint32_t kept = std::uint32_t(
+            std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::uint32_t>::max()));
+        out[j] = kept;
+        best = std::max(best, kept);
+      }
+    }
+    largest[b] = best;
+  });
+  filteredMaximum = *std::max_element(largest.begin(), largest.end());
   return true;
 }
 

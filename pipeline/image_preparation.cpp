@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/simd.h"
 
@@ -195,29 +196,33 @@ void halvePixels(std::uint8_t* out, const std::uint8_t* in, std::uint32_t width,
   const std::uint32_t outWidth = (width + 1) / 2;
   const std::size_t stride = std::size_t(width) * Channels;
   const std::uint32_t fullColumns = width / 2;
-  for (std::uint32_t y = 0; y + 1 < height; y += 2) {
-    const std::uint8_t* top = in + y * stride;
-    const std::uint8_t* bottom = top + stride;
-    std::uint8_t* row = out + std::size_t(y / 2) * outWidth * Channels;
-    if constexpr (Channels == 1) {
-      const std::uint32_t done = halveGrayBlocksVector(row, top, bottom, fullColumns);
-      halveGrayBlocks(row, top, bottom, done, fullColumns);
-    }
-    for (std::uint32_t x = 0; Channels != 1 && x < fullColumns; ++x) {
-      for (int c = 0; c < Channels; ++c) {
-        const unsigned sum = top[2 * x * Channels + c] + top[(2 * x + 1) * Channels + c] +
-                             bottom[2 * x * Channels + c] + bottom[(2 * x + 1) * Channels + c];
-        row[x * Channels + c] = static_cast<std::uint8_t>(sum >> 2);
+  // Output rows by bands, each written by one thread.
+  forEachBand(height / 2, rowGrain(std::size_t(width) * 2), [&](std::size_t first,
+                                                                  std::size_t end) {
+    for (std::uint32_t y = std::uint32_t(2 * first); y < 2 * end; y += 2) {
+      const std::uint8_t* top = in + y * stride;
+      const std::uint8_t* bottom = top + stride;
+      std::uint8_t* row = out + std::size_t(y / 2) * outWidth * Channels;
+      if constexpr (Channels == 1) {
+        const std::uint32_t done = halveGrayBlocksVector(row, top, bottom, fullColumns);
+        halveGrayBlocks(row, top, bottom, done, fullColumns);
+      }
+      for (std::uint32_t x = 0; Channels != 1 && x < fullColumns; ++x) {
+        for (int c = 0; c < Channels; ++c) {
+          const unsigned sum = top[2 * x * Channels + c] + top[(2 * x + 1) * Channels + c] +
+                               bottom[2 * x * Channels + c] + bottom[(2 * x + 1) * Channels + c];
+          row[x * Channels + c] = static_cast<std::uint8_t>(sum >> 2);
+        }
+      }
+      if (width & 1) {
+        const std::uint32_t x = width - 1;
+        for (int c = 0; c < Channels; ++c) {
+          row[fullColumns * Channels + c] =
+              static_cast<std::uint8_t>((top[x * Channels + c] + bottom[x * Channels + c]) >> 1);
+        }
       }
     }
-    if (width & 1) {
-      const std::uint32_t x = width - 1;
-      for (int c = 0; c < Channels; ++c) {
-        row[fullColumns * Channels + c] =
-            static_cast<std::uint8_t>((top[x * Channels + c] + bottom[x * Channels + c]) >> 1);
-      }
-    }
-  }
+  });
   if (height & 1) {
     const std::uint8_t* last = in + std::size_t(height - 1) * stride;
     std::uint8_t* row = out + std::size_t(height / 2) * outWidth * Channels;
@@ -262,12 +267,16 @@ bool convertToGray(std::uint8_t* gray, const std::uint8_t* pixels, std::uint32_t
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  const std::size_t count = std::size_t(width) * height;
-  if (bitsPerPixel == 24) {
-    grayPixels<3>(gray, pixels, count);
-  } else {
-    grayPixels<4>(gray, pixels, count);
-  }
+  // Bands of rows side by side; a pixel's gray level depends on that pixel alone.
+  const std::size_t w = width;
+  forEachBand(height, rowGrain(w), [&](std::size_t first, std::size_t end) {
+    const std::size_t count = (end - first) * w;
+    if (bitsPerPixel == 24) {
+      grayPixels<3>(gray + first * w, pixels + first * w * 3, count);
+    } else {
+      grayPixels<4>(gray + first * w, pixels + first * w * 4, count);
+    }
+  });
   return true;
 }
 
@@ -307,8 +316,10 @@ bool bytesToFloats(float* output, const std::uint8_t* gray, std::uint32_t width,
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  const std::size_t count = std::size_t(width) * height;
-  for (std::size_t i = 0; i < count; ++i) output[i] = float(gray[i]);
+  const std::size_t w = width;
+  forEachBand(height, rowGrain(w), [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first * w; i < end * w; ++i) output[i] = float(gray[i]);
+  });
   return true;
 }
 

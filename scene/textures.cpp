@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "detect/simd.h"
@@ -154,42 +155,50 @@ std::unique_ptr<Image> cutTexture(const Image& photo, const Projection& camera, 
   std::vector<float> columnStep(static_cast<std::size_t>(tw));
   for (std::int32_t j = 0; j < tw; ++j) columnStep[std::size_t(j)] = float(j) / float(tw);
 
-  // Two rows of positions: the next row's pixels are on their way while this row is blended.
-  RowPositions rows[2];
-  for (std::int32_t tileRow = 0; tileRow < th; tileRow += TILE) {
-    for (std::int32_t tileColumn = 0; tileColumn < tw; tileColumn += TILE) {
-      const std::int32_t rowEnd = std::min(th, tileRow + TILE);
-      const std::int32_t count = std::min(tw - tileColumn, TILE);
-      const float* steps = columnStep.data() + tileColumn;
-      // A texel is written as four bytes, the fourth overwritten by the next texel, except the
-      // last of a texture row, whose next bytes belong to a tile already written.
-      const std::int32_t wideStores = tileColumn + count < tw ? count : count - 1;
-      const auto locateRow = [&](std::int32_t i, RowPositions& row) {
-        geometry.locate(steps, float(i) / float(th), count, row);
-        for (std::uint32_t bits = row.inside; bits != 0; bits &= bits - 1) {
-          sampler.prefetch(row.offset[__builtin_ctz(bits)]);
-        }
-      };
-      locateRow(tileRow, rows[0]);
-      for (std::int32_t i = tileRow; i < rowEnd; ++i) {
-        const RowPositions& current = rows[(i - tileRow) & 1];
-        if (i + 1 < rowEnd) locateRow(i + 1, rows[(i + 1 - tileRow) & 1]);
-        std::uint8_t* out = buffer.get() + (std::size_t(i) * tw + tileColumn) * 3;
-        for (std::int32_t k = 0; k < count; ++k, out += 3) {
-          const std::uint32_t rgb =
-              (current.inside >> k & 1)
-                  ? sampler.blend(current.offset[k], current.ax[k], current.ay[k])
-                  : 0u;
-          if (std::endian::native == std::endian::little && k < wideStores) {
-            std::memcpy(out, &rgb, 4);  // the low byte (red) first
-          } else {
-            out[0] = std::uint8_t(rgb), out[1] = std::uint8_t(rgb >> 8);
-            out[2] = std::uint8_t(rgb >> 16);
+  // Bands of tile rows side by side, each band's texels written by one thread (the wide
+  // stores below never cross into another texture row).
+  const std::size_t tileRows = std::size_t((th + TILE - 1) / TILE);
+  forEachBand(tileRows, rowGrain(std::size_t(tw) * TILE), [&](std::size_t firstTile,
+                                                                 std::size_t endTile) {
+    // Two rows of positions: the next row's pixels are on their way while this row is blended.
+    RowPositions rows[2];
+    const std::int32_t bandEnd = std::min(th, std::int32_t(endTile) * TILE);
+    for (std::int32_t tileRow = std::int32_t(firstTile) * TILE; tileRow < bandEnd;
+         tileRow += TILE) {
+      for (std::int32_t tileColumn = 0; tileColumn < tw; tileColumn += TILE) {
+        const std::int32_t rowEnd = std::min(th, tileRow + TILE);
+        const std::int32_t count = std::min(tw - tileColumn, TILE);
+        const float* steps = columnStep.data() + tileColumn;
+        // A texel is written as four bytes, the fourth overwritten by the next texel, except the
+        // last of a texture row, whose next bytes belong to a tile already written.
+        const std::int32_t wideStores = tileColumn + count < tw ? count : count - 1;
+        const auto locateRow = [&](std::int32_t i, RowPositions& row) {
+          geometry.locate(steps, float(i) / float(th), count, row);
+          for (std::uint32_t bits = row.inside; bits != 0; bits &= bits - 1) {
+            sampler.prefetch(row.offset[__builtin_ctz(bits)]);
+          }
+        };
+        locateRow(tileRow, rows[0]);
+        for (std::int32_t i = tileRow; i < rowEnd; ++i) {
+          const RowPositions& current = rows[(i - tileRow) & 1];
+          if (i + 1 < rowEnd) locateRow(i + 1, rows[(i + 1 - tileRow) & 1]);
+          std::uint8_t* out = buffer.get() + (std::size_t(i) * tw + tileColumn) * 3;
+          for (std::int32_t k = 0; k < count; ++k, out += 3) {
+            const std::uint32_t rgb =
+                (current.inside >> k & 1)
+                    ? sampler.blend(current.offset[k], current.ax[k], current.ay[k])
+                    : 0u;
+            if (std::endian::native == std::endian::little && k < wideStores) {
+              std::memcpy(out, &rgb, 4);  // the low byte (red) first
+            } else {
+              out[0] = std::uint8_t(rgb), out[1] = std::uint8_t(rgb >> 8);
+              out[2] = std::uint8_t(rgb >> 16);
+            }
           }
         }
       }
     }
-  }
+  });
   return std::make_unique<Image>(std::uint32_t(tw), std::uint32_t(th), std::uint8_t(24),
                                  std::move(buffer));
 }

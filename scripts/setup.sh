@@ -24,7 +24,7 @@ packages=(
 if [ "$mode" = test ]; then
   packages+=(xvfb xauth appstream desktop-file-utils shared-mime-info nodejs npm python3-jsonschema)
   if [ "${CI:-}" = "true" ] || [ "${VORN_FUZZ:-}" = "1" ]; then
-    packages+=(clang-14 libclang-rt-14-dev)
+    packages+=(clang-14 libclang-rt-14-dev libomp-14-dev)
   fi
 fi
 

@@ -120,6 +120,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
                       std::string& error) {
   commandLine = CommandLine{};
   commandLine.jobs = std::max(1u, std::thread::hardware_concurrency());
+  commandLine.threads = commandLine.jobs;
   try {
     return parseWithCli(arguments, commandLine, error);
   } catch (const CLI::Error& failure) {
@@ -166,6 +167,11 @@ void describeOptions(CLI::App& app, CommandLine& c, bool batch, std::vector<std:
       ->option_text("DIR");
   app.add_option("-j,--jobs", c.jobs,
                  "photographs of a batch processed at once (default: the number of processors)")
+      ->option_text("N")
+      ->check(CLI::Range(1u, 4096u));
+  app.add_option("--threads", c.threads,
+                 "threads the stages of each photograph run on; the results are the same on "
+                 "any number (default: the number of processors, shared by a batch's jobs)")
       ->option_text("N")
       ->check(CLI::Range(1u, 4096u));
   app.add_flag("--json", c.json,
@@ -241,6 +247,11 @@ bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& c,
     return true;
   }
   if (c.version) return true;
+  // The photographs of a batch processed at once share the processors unless told otherwise.
+  if (c.batch() && app.count("--threads") == 0 && !c.images.empty()) {
+    const unsigned jobs = unsigned(std::min<std::size_t>(c.jobs, c.images.size()));
+    c.threads = std::max(1u, c.threads / std::max(1u, jobs));
+  }
   for (const std::string& assignment : sets) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {

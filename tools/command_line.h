@@ -34,6 +34,7 @@ struct CommandLine {
   std::uint32_t show = 0;                    // intermediate pictures to save
   std::string intermediateDir;               // where they go
   unsigned jobs = 0;                         // photographs of a batch processed at once
+  unsigned threads = 0;                      // --threads: threads the stages of a photograph use
   bool json = false;
   bool help = false;
   bool version = false;
@@ -42,7 +43,7 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name. False with a message in `error` on anything
-// unknown, malformed or out of range. `jobs` starts at the number of processors.
+// unknown, malformed or out of range. `jobs` and `threads` start at the number of processors.
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine,
                       std::string& error);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "core/settings_table.h"
 
 namespace vorn::tools {
@@ -138,6 +141,9 @@ TEST(CommandLine, MistakesAreReported) {
       {"photo.jpg", "--set"},
       {"photo.jpg", "--set", "fieldOfView"},
       {"photo.jpg", "--jobs", "0"},
+      {"photo.jpg", "--threads", "0"},
+      {"photo.jpg", "--threads", "4097"},
+      {"photo.jpg", "--threads", "two"},
       {"photo.jpg", "--name", "{stem}-x"},  // --name without a batch
       {"--output-dir", "out", "-o", "x.vorn", "photo.jpg"},
       {"--output-dir", "out", "--name", "a/{stem}", "photo.jpg"},
@@ -176,7 +182,7 @@ TEST(CommandLine, ConventionsOfCommandLines) {
   EXPECT_EQ(versionText().rfind("vorn-rador-process ", 0), 0u);
 
   const std::string usage = usageText();
-  for (const char* words : {"--output-dir", "--jobs", "--name", "--version", "Exit codes",
+  for (const char* words : {"--output-dir", "--jobs", "--threads N", "--name", "--version", "Exit codes",
                             "3  some image", "default 100,20,20,20,20"}) {
     EXPECT_NE(usage.find(words), std::string::npos) << words;
   }
@@ -193,6 +199,15 @@ TEST(CommandLine, BatchesNameTheirOutputs) {
   EXPECT_TRUE(line.batchGltf);
   EXPECT_EQ(line.images, (std::vector<std::string>{"a.jpg", "dir/b.png"}));
   EXPECT_EQ(line.jobs, 3u);
+  // Three jobs share the processors; one photograph has them all, or what --threads says.
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_EQ(line.threads, std::max(1u, processors / 2));  // two images: two jobs at once
+  ASSERT_TRUE(parse({"a.jpg"}, line, error)) << error;
+  EXPECT_EQ(line.threads, processors);
+  ASSERT_TRUE(parse({"a.jpg", "--threads", "6"}, line, error)) << error;
+  EXPECT_EQ(line.threads, 6u);
+  ASSERT_TRUE(parse({"--output-dir", "out", "a.jpg", "b.jpg", "--threads", "5"}, line, error));
+  EXPECT_EQ(line.threads, 5u);
   ASSERT_TRUE(parse({"a/photo.jpg", "b/photo.png", "--output-dir=out", "--name",
                      "{index}-{stem}-scene"},
                     line, error))

@@ -5,6 +5,7 @@
 
 #include "core/atomic_file.h"
 #include "core/context.h"
+#include "core/parallel.h"
 #include "tools/command_line.h"
 #include "tools/process_run.h"
 
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     std::cerr << "VORN rador error: " << vorn::statusMessage(vorn::takeStatus()) << "\n";
     return vorn::tools::EXIT_SYSTEM_FAILURE;
   }
+  vorn::setThreadCount(int(commandLine.threads));
   return vorn::tools::runProcess(commandLine, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

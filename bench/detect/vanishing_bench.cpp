@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/settings.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/vanishing_point_search.h"
@@ -46,8 +47,15 @@ std::vector<MainLine> streetLines() {
   return lines;
 }
 
+// Arguments: the thread count (0: every processor) and how many times the street's lines are
+// drawn (a 12-megapixel photograph gives thousands of lines).
 void BM_HemisphereHough(benchmark::State& state) {
-  const std::vector<MainLine> lines = streetLines();
+  vorn::setThreadCount(int(state.range(0)));
+  const std::vector<MainLine> street = streetLines();
+  std::vector<MainLine> lines;
+  for (std::int64_t copy = 0; copy < state.range(1); ++copy) {
+    lines.insert(lines.end(), street.begin(), street.end());
+  }
   const vorn::Settings settings;
   std::unique_ptr<std::uint32_t[]> accumulator;
   std::uint32_t maximum = 0;
@@ -63,7 +71,10 @@ void BM_HemisphereHough(benchmark::State& state) {
       benchmark::Counter(double(lines.size()), benchmark::Counter::kIsIterationInvariantRate |
                                                    benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HemisphereHough)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HemisphereHough)
+    ->ArgsProduct({{1, 2, 4, 8, 0}, {1, 10}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The search alone, with the default settings, on a fresh copy of the accumulator each time.
 void searchBenchmark(benchmark::State& state, const std::vector<MainLine>& lines,
