@@ -39,6 +39,11 @@ class DetectionFrontEnd {
   // Kept with keepEdgePicture: the gray levels and the thresholded edge map (0 or 1 per pixel).
   const std::uint8_t* gray() const { return gray_.get(); }
   const std::uint8_t* edges() const { return thresholded_.get(); }
+  // The gray levels of the photograph itself, whatever the computing speed: image().width x
+  // image().height bytes into `gray` (replaced). False with status 5 for a pixel format that
+  // has no gray levels.
+  bool fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) const;
+  const Image& image() const { return image_; }
 
   void releaseEdgePicture();
   void releaseHough() { hough_ = PolarHoughMaps{}; }

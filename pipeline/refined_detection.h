@@ -15,7 +15,7 @@ namespace vorn {
 
 class RefinedDetection : public DetectionChain {
  public:
-  // Without a source, the segments of the polar Hough transform.
+  // Without a source, the segments of the line segment detector.
   explicit RefinedDetection(const ImageRun& run, std::unique_ptr<SegmentSource> source = nullptr);
 
   bool needsEdgePicture() const override { return source_->needsEdgePicture(); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "detect/line_segment_detector.h"
 #include "detect/line_support.h"
 #include "pipeline/detection_front_end.h"
 #include "pipeline/image_run.h"
@@ -23,6 +24,37 @@ class SegmentSource {
   // midpoint and ends in working-image pixels). False with the status of the failing step.
   virtual bool findSegments(DetectionFrontEnd& front, std::vector<SupportedLine>& segments) = 0;
 };
+
+// Segments shorter than this, in pixels of the photograph, are left out: shorter ones are too
+// many, too unsure of their direction, and slow the search down.
+constexpr float MIN_SEGMENT_LENGTH = 20.0f;
+
+// The segments of the line segment detector on the photograph's own gray levels, whatever the
+// computing speed (a reduced picture loses the short and faint segments the calibration
+// needs); a photograph beyond segmentDetectionScale's limit is worked on a reduced copy inside
+// the detector. Segments of at least MIN_SEGMENT_LENGTH, duplicates merged; the Hough maps are
+// released unread.
+class LineSegmentSource : public SegmentSource {
+ public:
+  explicit LineSegmentSource(const ImageRun& run) : run_(run) {}
+
+  bool needsEdgePicture() const override { return false; }
+  bool findSegments(DetectionFrontEnd& front, std::vector<SupportedLine>& segments) override;
+
+ private:
+  const ImageRun& run_;
+};
+
+// The segments of a picture as lines of a width x height copy resized by `scale` (working /
+// photograph): coordinates with the centre of pixel (i, j) at (i, j) in both, the two
+// pictures' extents matched (x' = (x + 0.5) scale - 0.5, so the centres of the pictures match
+// too); each segment cut to the span of the copy's pixel centres (0..width - 1,
+// 0..height - 1), as the lines of the classic chain are; its line directed from (x0, y0) to
+// (x1, y1), its midpoint and ends, and its support the length of what is left in pixels of the
+// photograph, rounded (the same weight at every speed). Segments left with no length are
+// dropped.
+std::vector<SupportedLine> segmentLines(const std::vector<LineSegment>& segments, double scale,
+                                        std::uint32_t width, std::uint32_t height);
 
 // The segments of the polar Hough transform: the local maxima of the high-pass map above the
 // threshold, each image line once, measured against the thresholded edges and refitted

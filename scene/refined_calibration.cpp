@@ -270,7 +270,7 @@ Vector3 horizonAxis(const Matrix3& rotation) {
 
 bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
                       const std::vector<SupportedLine>& lines, std::uint32_t width,
-                      std::uint32_t height, float infiniteVpAngle) {
+                      std::uint32_t height, float infiniteVpAngle, const FocalPrior* prior) {
   bool valid = width > 0 && height > 0;
   for (const DirectionCluster& cluster : frame.frame) {
     for (const std::uint32_t i : cluster.lines) valid = valid && i < lines.size();
@@ -285,17 +285,20 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
   const double low = nominal * std::exp(-refined::FOCAL_SPAN);
   const double high = nominal * std::exp(refined::FOCAL_SPAN);
   const double selected = std::isfinite(frame.focal) && frame.focal > 0 ? frame.focal : nominal;
-  // A one-point view takes its focal length from the field of view setting, as the original
-  // calibration does.
-  const bool onePoint = isOnePointView(frame, double(infiniteVpAngle));
-  const double settingFov = double(fieldOfView());
-  const bool settingUsable = settingFov > 0 && settingFov < 180;
-  const bool fixed = onePoint && settingUsable;
-  const double settingFocal = settingUsable ? 1.0 / std::tan(settingFov * DEGREE / 2.0) : 1.0;
-  const double fixedFocal = settingFocal * double(height) / 2.0;
+  const float settingFov = fieldOfView();
+  const FocalPrior given =
+      prior != nullptr ? *prior : photographFocalPrior(nullptr, height, settingFov);
+  const bool usable = std::isfinite(given.pixels) && given.pixels > 0;
+  // The user's focal length is kept whatever the lines say; a one-point view cannot tell it
+  // and keeps the prior's.
+  const bool fixed = usable && (given.source == FocalSource::GIVEN ||
+                                isOnePointView(frame, double(infiniteVpAngle)));
+  const bool exif = usable && given.source == FocalSource::EXIF;
+  const double priorFocal = usable ? given.pixels : nominal;
   const Fit fit(lines, hemisphere,
-                std::log(fixed ? fixedFocal : frame.triple ? selected : nominal),
+                std::log(fixed || exif ? priorFocal : frame.triple ? selected : nominal),
                 fixed          ? refined::PRIOR_SIGMA_FIXED
+                : exif         ? refined::PRIOR_SIGMA_EXIF
                 : frame.triple ? refined::PRIOR_SIGMA_TRIPLE
                                : refined::PRIOR_SIGMA_PAIR);
 
@@ -307,7 +310,8 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
   // Starts: F0, the selection's F, and the focal length of every finite pair of the frame; the
   // prior's alone when the focal length is fixed.
   std::vector<double> focals = {nominal, selected};
-  if (fixed) focals = {fixedFocal};
+  if (exif) focals.push_back(priorFocal);
+  if (fixed) focals = {priorFocal};
   for (int a = 0; a < 3 && !fixed; ++a) {
     for (int b = a + 1; b < 3; ++b) {
       if (!frame.triple && b == 2) continue;
@@ -342,12 +346,15 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
     bestCost = fit.minimise(best, axisOf);
   }
 
-  const double focal = fixed ? fixedFocal : std::exp(best.logFocal);
-  result.focalMeasured = !fixed;
-  if (fixed) {
+  const double focal = fixed ? priorFocal : std::exp(best.logFocal);
+  result.focalSource = given.source == FocalSource::GIVEN && fixed ? FocalSource::GIVEN
+                       : exif                                      ? FocalSource::EXIF
+                       : fixed                                     ? FocalSource::ASSUMED
+                                                                   : FocalSource::MEASURED;
+  if (fixed && given.source == FocalSource::ASSUMED) {
     // The setting itself, as the original calibration gives it for one finite point.
-    result.focalLength = float(settingFocal);
-    result.detectedFov = float(settingFov);
+    result.focalLength = float(1.0 / std::tan(double(settingFov) * DEGREE / 2.0));
+    result.detectedFov = settingFov;
   } else {
     result.focalLength = float(focal / (double(height) / 2.0));
     result.detectedFov =
