@@ -109,6 +109,49 @@ TEST_F(RefinedDetection, RecoversTheCameraOfClutteredRooms) {
   }
 }
 
+// A corridor seen straight on (rolled a little), at four sizes and at Normal and Fast: the one
+// finite point where the depth axis images, within 1.5 % of the diagonal (in fact within a
+// pixel or two), and the field of view the prior's (the 48 degree setting; the camera has 60).
+TEST_F(RefinedDetection, OnePointCorridorsAtFourSizes) {
+  const std::uint32_t sizes[][2] = {{320, 240}, {640, 480}, {1024, 768}, {1600, 1200}};
+  for (const auto& size : sizes) {
+    SyntheticCamera camera;
+    camera.width = size[0], camera.height = size[1];
+    camera.focalLength = testing::focalLengthForFov(60.0);
+    camera.rotation = testing::cameraRotation(0.0, 0.0, 5.0);
+    const testing::TrueVanishingPoints truth = testing::trueVanishingPoints(camera);
+    ASSERT_EQ(truth.finiteCount, 1);
+    const VanishingPoint& expected = truth.points[0];
+    SyntheticRoom walls;
+    testing::paintTiles(walls);
+    imageList().clear();
+    addImage(testing::renderRoom(walls, camera));
+    const double diagonal = std::hypot(double(size[0]), double(size[1]));
+    for (const std::int32_t speed : {0, 1}) {
+      SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) + " at speed " +
+                   std::to_string(speed));
+      setComputingSpeed(ComputingSpeed(speed));
+      TipScene scene;
+      DetectionReport report;
+      ASSERT_TRUE(processScene(scene, PROCESS_DETECT, &report)) << statusMessage(takeStatus());
+      EXPECT_EQ(report.focalSource, FocalSource::ASSUMED);
+      EXPECT_EQ(scene.detectedFov, 48.0f);
+      ASSERT_EQ(report.infinite[0], 0);
+      EXPECT_EQ(report.infinite[1], 1);
+      EXPECT_EQ(report.infinite[2], 1);
+      // Working pixels to the photograph's, through the centres in the calibration's units.
+      const double factor = double(size[1]) / report.workingHeight;
+      const double x = (report.points[0].x - report.workingWidth / 2.0) * factor + size[0] / 2.0;
+      const double y = (report.points[0].y - report.workingHeight / 2.0) * factor + size[1] / 2.0;
+      const double off = std::hypot(x - expected.x, y - expected.y);
+      std::printf("%u x %u at speed %d: finite point %.2f pixels off\n", size[0], size[1],
+                  int(speed), off);
+      EXPECT_LT(off, 0.015 * diagonal);
+      EXPECT_LT(off, 2.0 * factor);
+    }
+  }
+}
+
 // With the refined detection the run reports the same progress steps and shows the same
 // pictures with the same captions as the original chain.
 TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {

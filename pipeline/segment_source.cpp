@@ -41,7 +41,7 @@ std::vector<SupportedLine> segmentLines(const std::vector<LineSegment>& segments
   std::vector<SupportedLine> lines;
   if (width == 0 || height == 0 || !(scale > 0.0)) return lines;
   lines.reserve(segments.size());
-  const auto working = [scale](float v) { return (double(v) + 0.5) * scale - 0.5; };
+  const auto working = [scale](float v) { return (double(v) + 0.5) * scale; };
   for (const LineSegment& segment : segments) {
     const double x0 = working(segment.x0), y0 = working(segment.y0);
     const double x1 = working(segment.x1), y1 = working(segment.y1);

@@ -46,13 +46,15 @@ class LineSegmentSource : public SegmentSource {
 };
 
 // The segments of a picture as lines of a width x height copy resized by `scale` (working /
-// photograph): coordinates with the centre of pixel (i, j) at (i, j) in both, the two
-// pictures' extents matched (x' = (x + 0.5) scale - 0.5, so the centres of the pictures match
-// too); each segment cut to the span of the copy's pixel centres (0..width - 1,
-// 0..height - 1), as the lines of the classic chain are; its line directed from (x0, y0) to
-// (x1, y1), its midpoint and ends, and its support the length of what is left in pixels of the
-// photograph, rounded (the same weight at every speed). Segments left with no length are
-// dropped.
+// photograph, a power of two: the copy's pixels are blocks of the photograph's from its
+// top-left corner). The detector puts the centre of pixel (i, j) at (i, j); the calibration
+// measures from the picture's centre at (width / 2, height / 2), as if pixel (i, j) spanned
+// [i, i + 1] x [j, j + 1]: the lines are in the calibration's convention,
+// x' = (x + 0.5) scale, so that a vanishing point lands where the calibration images its
+// direction. Each segment is cut to 0..width - 1, 0..height - 1 (the span of the classic
+// chain's lines); its line directed from (x0, y0) to (x1, y1), its midpoint and ends, and its
+// support the length of what is left in pixels of the photograph, rounded (the same weight at
+// every speed). Segments left with no length are dropped.
 std::vector<SupportedLine> segmentLines(const std::vector<LineSegment>& segments, double scale,
                                         std::uint32_t width, std::uint32_t height);
 

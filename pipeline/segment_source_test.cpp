@@ -93,8 +93,9 @@ TEST_F(RefinedChainSource, TheChainCalibratesTheSegmentsItIsGiven) {
   }
 }
 
-// Segments of the photograph as lines of the working picture: the extents of the two pictures
-// matched, the ends cut to the span of the pixel centres, the support in photograph pixels.
+// Segments of the photograph as lines of the working picture: the calibration's pixel
+// convention, the extents of the two pictures matched, the ends cut to the span 0..size - 1,
+// the support in photograph pixels.
 TEST(SegmentLines, ScaledAndCutToTheWorkingPicture) {
   const std::vector<LineSegment> segments = {
       {10.0f, 20.0f, 110.0f, 20.0f, 1.0f, 5.0f},    // along x
@@ -104,19 +105,19 @@ TEST(SegmentLines, ScaledAndCutToTheWorkingPicture) {
   };
   const std::vector<SupportedLine> half = segmentLines(segments, 0.5, 320, 240);
   ASSERT_EQ(half.size(), 3u);
-  EXPECT_FLOAT_EQ(half[0].startX, 4.75f);
-  EXPECT_FLOAT_EQ(half[0].startY, 9.75f);
-  EXPECT_FLOAT_EQ(half[0].endX, 54.75f);
-  EXPECT_FLOAT_EQ(half[0].midX, 29.75f);
-  EXPECT_FLOAT_EQ(half[0].midY, 9.75f);
+  EXPECT_FLOAT_EQ(half[0].startX, 5.25f);
+  EXPECT_FLOAT_EQ(half[0].startY, 10.25f);
+  EXPECT_FLOAT_EQ(half[0].endX, 55.25f);
+  EXPECT_FLOAT_EQ(half[0].midX, 30.25f);
+  EXPECT_FLOAT_EQ(half[0].midY, 10.25f);
   EXPECT_EQ(half[0].support, 100u);
   EXPECT_NEAR(half[0].line.px, 0.0f, 1e-6);
-  EXPECT_FLOAT_EQ(half[0].line.py, 9.75f);
+  EXPECT_FLOAT_EQ(half[0].line.py, 10.25f);
   EXPECT_FLOAT_EQ(half[0].line.dx, 1.0f);
   EXPECT_NEAR(half[0].line.dy, 0.0f, 1e-7);
-  // Cut at the first pixel centre: what is left is 50 photograph pixels long.
+  // From the picture's left edge: 50.5 photograph pixels long.
   EXPECT_FLOAT_EQ(half[1].startX, 0.0f);
-  EXPECT_EQ(half[1].support, 50u);
+  EXPECT_EQ(half[1].support, 51u);
   // The direction keeps the order of the ends; the foot is the perpendicular's from (0, 0).
   const SupportedLine& diagonal = half[2];
   EXPECT_NEAR(diagonal.line.dx, -std::sqrt(0.5), 1e-6);
@@ -126,13 +127,13 @@ TEST(SegmentLines, ScaledAndCutToTheWorkingPicture) {
   EXPECT_NEAR((diagonal.startX - diagonal.line.px) * diagonal.line.dy -
                   (diagonal.startY - diagonal.line.py) * diagonal.line.dx,
               0.0, 1e-4);
-  EXPECT_FLOAT_EQ(diagonal.startX, 314.75f);
-  EXPECT_FLOAT_EQ(diagonal.endX, 299.75f);
-  // At the photograph's own size nothing moves.
+  EXPECT_FLOAT_EQ(diagonal.startX, 315.25f);
+  EXPECT_FLOAT_EQ(diagonal.endX, 300.25f);
+  // At the photograph's own size only the half pixel of the conventions.
   const std::vector<SupportedLine> same = segmentLines(segments, 1.0, 640, 480);
   ASSERT_EQ(same.size(), 3u);
-  EXPECT_FLOAT_EQ(same[0].startX, 10.0f);
-  EXPECT_FLOAT_EQ(same[2].endY, 440.0f);
+  EXPECT_FLOAT_EQ(same[0].startX, 10.5f);
+  EXPECT_FLOAT_EQ(same[2].endY, 440.5f);
   EXPECT_TRUE(segmentLines(segments, 1.0, 0, 480).empty());
 }
 
@@ -160,11 +161,17 @@ TEST_F(RefinedChainSource, LineSegmentsDoNotFollowTheComputingSpeed) {
     // The same line, scaled (the ends may be cut a little differently at the borders).
     EXPECT_NEAR(fast.line.dx, normal.line.dx, 1e-5);
     EXPECT_NEAR(fast.line.dy, normal.line.dy, 1e-5);
-    const double x = (normal.midX + 0.5) / 2 - 0.5, y = (normal.midY + 0.5) / 2 - 0.5;
+    const double x = normal.midX / 2, y = normal.midY / 2;
     EXPECT_NEAR((x - fast.line.px) * fast.line.dy - (y - fast.line.py) * fast.line.dx, 0.0, 1e-3);
-    EXPECT_NEAR(fast.midX, x, 0.5);
-    EXPECT_NEAR(fast.midY, y, 0.5);
-    EXPECT_NEAR(fast.support, normal.support, 0.1 * normal.support);
+    // Away from the borders the ends are the same too.
+    const auto inside = [&](float px, float py) {
+      return px > 4 && py > 4 && px < photo_.width - 5 && py < photo_.height - 5;
+    };
+    if (inside(normal.startX, normal.startY) && inside(normal.endX, normal.endY)) {
+      EXPECT_NEAR(fast.midX, x, 1e-3);
+      EXPECT_NEAR(fast.midY, y, 1e-3);
+      EXPECT_NEAR(fast.support, normal.support, 1.0);
+    }
   }
 }
 

@@ -69,14 +69,16 @@ class Fit {
         centre_{hemisphere.cx, hemisphere.cy},
         priorMean_(priorMean),
         priorSigma_(priorSigma),
-        unit_(std::sin(refined::RESIDUAL_UNIT_DEGREES * DEGREE)) {}
+        unit_(std::sin(refined::RESIDUAL_UNIT_DEGREES * DEGREE)),
+        weights_(lineWeights(lines)) {}
 
   double cost(const Pose& pose, const std::vector<int>& axisOf) const {
     const double focal = std::exp(pose.logFocal);
     double total = 0;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       if (axisOf[i] < 0) continue;
-      total += huber(residual(lines_[i], column(pose.rotation, axisOf[i]), focal, nullptr));
+      total += weights_[i] *
+               huber(residual(lines_[i], column(pose.rotation, axisOf[i]), focal, nullptr));
     }
     const double prior = (pose.logFocal - priorMean_) / priorSigma_;
     return total + 0.5 * prior * prior;
@@ -95,7 +97,9 @@ class Fit {
         double j[4];
         const double r = residual(lines_[i], column(pose.rotation, axisOf[i]), focal, j);
         const double size = std::fabs(r);
-        const double w = size <= refined::HUBER_THRESHOLD ? 1.0 : refined::HUBER_THRESHOLD / size;
+        const double w = weights_[i] * (size <= refined::HUBER_THRESHOLD
+                                            ? 1.0
+                                            : refined::HUBER_THRESHOLD / size);
         for (int p = 0; p < 4; ++p) {
           b[p] -= w * j[p] * r;
           for (int q = 0; q < 4; ++q) a[p][q] += w * j[p] * j[q];
@@ -173,10 +177,26 @@ class Fit {
   }
 
  private:
+  // The weight of each line's residual: its support over the lines' mean support raised to
+  // SUPPORT_WEIGHT_POWER (a long segment measures its direction better than a short one; the
+  // weights add up to about the number of lines, which keeps the prior's pull).
+  static std::vector<double> lineWeights(const std::vector<SupportedLine>& lines) {
+    double total = 0;
+    for (const SupportedLine& line : lines) total += line.support;
+    const double mean = lines.empty() ? 1.0 : total / double(lines.size());
+    std::vector<double> weights(lines.size(), 1.0);
+    if (!(mean > 0)) return weights;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      weights[i] = std::pow(double(lines[i].support) / mean, refined::SUPPORT_WEIGHT_POWER);
+    }
+    return weights;
+  }
+
   const std::vector<SupportedLine>& lines_;
   double centre_[2];
   double priorMean_, priorSigma_;
   double unit_;
+  std::vector<double> weights_;
 };
 
 // The rotation nearest to the frame's directions at focal length F.
