@@ -20,6 +20,7 @@
 #include "detect/vanishing_point_search.h"
 #include "pipeline/image_preparation.h"
 #include "pipeline/process_scene.h"
+#include "pipeline/refined_detection.h"
 #include "scene/calibration.h"
 #include "testing/image_fixtures.h"
 #include "testing/photos.h"
@@ -150,6 +151,45 @@ TEST_F(RefinedDetection, OnePointCorridorsAtFourSizes) {
       EXPECT_LT(off, 2.0 * factor);
     }
   }
+}
+
+// The focal length the photograph's metadata tells, or the user's, is in pixels of the
+// photograph: the corridor keeps it at every speed, and the finite point stays put.
+TEST_F(RefinedDetection, OnePointCorridorKeepsTheExifOrTheGivenFocalLength) {
+  SyntheticCamera camera;
+  camera.focalLength = testing::focalLengthForFov(60.0);
+  camera.rotation = testing::cameraRotation(0.0, 0.0, 5.0);
+  SyntheticRoom walls;
+  testing::paintTiles(walls);
+  const Image photo = testing::renderRoom(walls, camera);
+  PhotoCamera exif;
+  exif.focal35mm = 35.0;
+  exif.focalPixels = 700.0;
+  exif.known = true;
+  for (const bool given : {false, true}) {
+    if (given) ASSERT_TRUE(setFocalOverride(450.0));
+    const double expected = given ? 450.0 : 700.0;
+    for (const std::int32_t speed : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(given ? "given" : "exif") + " at speed " + std::to_string(speed));
+      setComputingSpeed(ComputingSpeed(speed));
+      const Settings settings = currentSettings();
+      RunProgress progress(100);
+      const ImageRun run{settings, 1, progress, &exif};
+      DetectionFrontEnd front(photo, run);
+      ::vorn::RefinedDetection chain(run);
+      ASSERT_TRUE(front.run(chain.needsEdgePicture()));
+      TipScene scene;
+      DetectionReport report;
+      ASSERT_TRUE(chain.run(front, scene, report)) << statusMessage(takeStatus());
+      EXPECT_EQ(report.focalSource, given ? FocalSource::GIVEN : FocalSource::EXIF);
+      EXPECT_NEAR(scene.focalLength * photo.height / 2.0, expected, 1e-3);
+      ASSERT_EQ(report.infinite[0], 0);
+      const double factor = double(photo.height) / report.workingHeight;
+      EXPECT_NEAR((report.points[0].x - report.workingWidth / 2.0) * factor, 0.0, 1.0);
+      EXPECT_NEAR((report.points[0].y - report.workingHeight / 2.0) * factor, 0.0, 1.0);
+    }
+  }
+  clearFocalOverride();
 }
 
 // With the refined detection the run reports the same progress steps and shows the same

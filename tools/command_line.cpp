@@ -266,7 +266,7 @@ bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& c,
     if (!parseDistances(distances, values, error)) return false;
     c.distances = values;
   }
-  if (!focal.empty()) {
+  if (app.count("--focal") > 0) {
     double value;
     if (!parseNumber(focal, value) || !(value > 0) || !std::isfinite(value)) {
       error = "--focal: the focal length must be a number of pixels above 0, not '" + focal + "'";
