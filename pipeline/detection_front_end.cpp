@@ -53,14 +53,35 @@ DetectionFrontEnd::DetectionFrontEnd(const Image& image, const ImageRun& run)
     : image_(image), run_(run), settings_(run.settings), width_(image.width),
       height_(image.height) {}
 
-bool DetectionFrontEnd::run(bool keepEdgePicture) {
+bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
   keepEdgePicture_ = keepEdgePicture;
   prepareDrawingPicture();
   if (showsIntermediate(SHOW_ORIGINAL)) {
     const Image& original = halvings(settings_) > 0 ? drawing_ : image_;
     showImage(original, run_.caption("Image %d : Original%s", run_.zoom()).c_str());
   }
-  return prepareGray() && detectEdges() && threshold() && polarHoughMaps();
+  if (!prepareGray()) return false;
+  const bool hough =
+      edgeStages || showsIntermediate(SHOW_POLAR_HOUGH) || showsIntermediate(SHOW_HIGH_PASS);
+  const bool thresholded = hough || showsIntermediate(SHOW_THRESHOLDED_EDGES);
+  const bool edges = thresholded || showsIntermediate(SHOW_LAPLACIAN_EDGES) ||
+                     showsIntermediate(SHOW_GRADIENTS);
+  if (edges && !detectEdges()) return false;
+  if (thresholded && !threshold()) return false;
+  if (hough) return polarHoughMaps();
+  // The stages no one reads: edges (1 step), thresholding (1) and the two Hough maps (2).
+  skipStages((edges ? 0 : 1) + (thresholded ? 0 : 1) + 2);
+  return true;
+}
+
+void DetectionFrontEnd::skipStages(int steps) {
+  if (!keepEdgePicture_) gray_.reset(), thresholded_.reset();
+  floats_.reset();
+  edgeMap_.reset();
+  gradientX_.reset();
+  gradientY_.reset();
+  points_.reset();
+  for (int i = 0; i < steps; ++i) run_.progress.step();
 }
 
 bool DetectionFrontEnd::fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) const {

@@ -27,7 +27,10 @@ class DetectionFrontEnd {
   // Runs every shared stage. With keepEdgePicture the gray levels and the thresholded edge map
   // stay for the chain after the thresholding; otherwise every work buffer goes as soon as the
   // next stage no longer needs it. False with the status of the failing stage.
-  bool run(bool keepEdgePicture);
+  // Without edgeStages (a chain that reads neither the edges nor the Hough maps) the edges,
+  // the thresholding and the Hough maps are made only as far as a picture asked for needs
+  // them; their progress steps are reported all the same.
+  bool run(bool keepEdgePicture, bool edgeStages = true);
 
   // The working size, reduced by the computing speed.
   std::uint32_t width() const { return width_; }
@@ -57,6 +60,7 @@ class DetectionFrontEnd {
   void showEdgeMap(const char* format);
   bool threshold();
   bool polarHoughMaps();
+  void skipStages(int steps);
 
   const Image& image_;
   const ImageRun& run_;

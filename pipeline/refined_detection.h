@@ -19,6 +19,7 @@ class RefinedDetection : public DetectionChain {
   explicit RefinedDetection(const ImageRun& run, std::unique_ptr<SegmentSource> source = nullptr);
 
   bool needsEdgePicture() const override { return source_->needsEdgePicture(); }
+  bool needsEdgeStages() const override { return source_->needsEdgeStages(); }
   bool run(DetectionFrontEnd& front, TipScene& scene, DetectionReport& report) override;
 
  private:

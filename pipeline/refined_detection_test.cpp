@@ -177,7 +177,7 @@ TEST_F(RefinedDetection, OnePointCorridorKeepsTheExifOrTheGivenFocalLength) {
       const ImageRun run{settings, 1, progress, &exif};
       DetectionFrontEnd front(photo, run);
       ::vorn::RefinedDetection chain(run);
-      ASSERT_TRUE(front.run(chain.needsEdgePicture()));
+      ASSERT_TRUE(front.run(chain.needsEdgePicture(), chain.needsEdgeStages()));
       TipScene scene;
       DetectionReport report;
       ASSERT_TRUE(chain.run(front, scene, report)) << statusMessage(takeStatus());
@@ -200,11 +200,11 @@ TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
     std::vector<float> progress;
     std::vector<std::string> captions;
   };
-  const auto run = [](bool refined, std::int32_t speed) {
+  const auto run = [](bool refined, std::int32_t speed, std::uint32_t pictures = 0x3FF) {
     Run out;
     setRefinedDetection(refined);
     setComputingSpeed(ComputingSpeed(speed));
-    setIntermediateResults(0x3FF);
+    setIntermediateResults(pictures);
     setProgressCallback([&out](float percent) { out.progress.push_back(percent); });
     setShowImageCallback([&out](const Image&, const char* caption) {
       out.captions.push_back(caption);
@@ -214,6 +214,14 @@ TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
     EXPECT_TRUE(processScene(scene, PROCESS_DETECT)) << statusMessage(takeStatus());
     return out;
   };
+  // The stages the segments do not read are made only for their pictures, and count all the
+  // same.
+  for (const std::uint32_t pictures : {0u, SHOW_THRESHOLDED_EDGES, SHOW_HIGH_PASS}) {
+    SCOPED_TRACE(pictures);
+    const Run original = run(false, 1, pictures), refined = run(true, 1, pictures);
+    EXPECT_EQ(refined.progress, original.progress);
+    EXPECT_EQ(refined.captions, original.captions);
+  }
   for (const std::int32_t speed : {0, 1}) {
     SCOPED_TRACE(speed);
     const Run original = run(false, speed), refined = run(true, speed);

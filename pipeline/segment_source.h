@@ -19,6 +19,8 @@ class SegmentSource {
 
   // Whether the source reads the front end's gray levels and thresholded edges.
   virtual bool needsEdgePicture() const = 0;
+  // Whether it reads the front end's edges, thresholding and Hough maps at all.
+  virtual bool needsEdgeStages() const = 0;
 
   // Replaces `segments` by the segments of the working image (a segment's line, its support,
   // midpoint and ends in working-image pixels). False with the status of the failing step.
@@ -39,6 +41,7 @@ class LineSegmentSource : public SegmentSource {
   explicit LineSegmentSource(const ImageRun& run) : run_(run) {}
 
   bool needsEdgePicture() const override { return false; }
+  bool needsEdgeStages() const override { return false; }
   bool findSegments(DetectionFrontEnd& front, std::vector<SupportedLine>& segments) override;
 
  private:
@@ -66,6 +69,7 @@ class HoughSegmentSource : public SegmentSource {
   explicit HoughSegmentSource(const ImageRun& run) : run_(run) {}
 
   bool needsEdgePicture() const override { return true; }
+  bool needsEdgeStages() const override { return true; }
   bool findSegments(DetectionFrontEnd& front, std::vector<SupportedLine>& segments) override;
 
  private:

@@ -20,6 +20,7 @@ class GivenSegments : public SegmentSource {
  public:
   explicit GivenSegments(std::vector<SupportedLine> segments) : segments_(std::move(segments)) {}
   bool needsEdgePicture() const override { return false; }
+  bool needsEdgeStages() const override { return true; }
   bool findSegments(DetectionFrontEnd& front, std::vector<SupportedLine>& segments) override {
     sawEdgePicture = front.edges() != nullptr || front.gray() != nullptr;
     segments = segments_;
@@ -148,9 +149,12 @@ TEST_F(RefinedChainSource, LineSegmentsDoNotFollowTheComputingSpeed) {
     const ImageRun run{settings, 1, progress};
     LineSegmentSource source(run);
     EXPECT_FALSE(source.needsEdgePicture());
+    EXPECT_FALSE(source.needsEdgeStages());
     DetectionFrontEnd front(photo_, run);
-    ASSERT_TRUE(front.run(source.needsEdgePicture()));
+    ASSERT_TRUE(front.run(source.needsEdgePicture(), source.needsEdgeStages()));
     EXPECT_EQ(front.edges(), nullptr);
+    EXPECT_EQ(front.gray(), nullptr);
+    EXPECT_EQ(front.hough().raw, nullptr);
     ASSERT_TRUE(source.findSegments(front, found[speed])) << statusMessage(takeStatus());
   }
   ASSERT_GE(found[0].size(), 20u);
