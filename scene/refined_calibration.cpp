@@ -327,8 +327,8 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
     for (const std::uint32_t i : frame.frame[std::size_t(k)].lines) axisOf[i] = k;
   }
 
-  // Starts: F0, the selection's F, and the focal length of every finite pair of the frame; the
-  // prior's alone when the focal length is fixed.
+  // Starts: F0, the selection's F, the EXIF focal length, and the focal length of every finite
+  // pair of the frame; the prior's alone when the focal length is fixed.
   std::vector<double> focals = {nominal, selected};
   if (exif) focals.push_back(priorFocal);
   if (fixed) focals = {priorFocal};

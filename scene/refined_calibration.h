@@ -32,10 +32,11 @@ struct RefinedCalibration {
 
 // Unknowns: a rotation and ln F (F in pixels). Each line of a cluster of the frame has the
 // residual sin(angle between its direction and the way from its midpoint to the image of its
-// axis) / sin 1 degree, under a Huber loss at 1.5; ln F has a prior centred on the selection's
-// F with sigma 0.1 (a frame of three points) or on F0 with sigma 0.3 (a pair). Gauss-Newton
-// (damping 1e-3, at most 15 iterations, only steps that lower the cost) from F0, the
-// selection's F and the focal lengths of the frame's finite pairs, each with the rotation
+// axis) / sin 1 degree, under a Huber loss at 1.5, weighted by its support over the lines' mean
+// support; ln F has a prior centred on the selection's F with sigma 0.1 (a frame of three
+// points) or on F0 with sigma 0.3 (a pair). Gauss-Newton (damping 1e-3, at most 15 iterations,
+// only steps that lower the cost) from F0, the selection's F (and the EXIF focal length) and
+// the focal lengths of the frame's finite pairs, each with the rotation
 // nearest to the frame's directions; then twice every line goes to its nearest axis (within
 // 2 degrees, unless the axis images inside its segment) and the fit is repeated. Roles: c1 the
 // most vertical axis pointing up, c2 the most frontal one (toward the viewer), c0 = c1 x c2.
