@@ -1342,8 +1342,10 @@ TEST_F(MainWindowRunTest, AFlatPictureFailsWithTheStatusMessage) {
   trigger(IDM_PROCESS);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].box.title, "VORN rador error");
+  // The refined detection finds no line segment in it (the original chain's Hough transform
+  // stops earlier, on no edge point, with status 5).
   EXPECT_EQ(dialogs.messages[0].box.text,
-            QString::fromLatin1(statusMessage(STATUS_INVALID_ARGUMENT)));
+            QString::fromLatin1(statusMessage(STATUS_NOT_ENOUGH_LINES)));
   EXPECT_FALSE(window->sceneShown());
   EXPECT_EQ(button(IDC_PROCESS)->text(), "Process");
   EXPECT_TRUE(enabled(IDM_PROCESS));

@@ -1,6 +1,7 @@
 // Start and reset of the processing library.
 #include "core/context.h"
 
+#include "core/focal_prior.h"
 #include "core/image_list.h"
 
 namespace vorn {
@@ -19,6 +20,7 @@ void resetProcessingContext() {
   setProgressCallback(nullptr);
   setEditPolygonsCallback(nullptr);
   imageList().clear();
+  clearFocalOverride();
 }
 
 }  // namespace vorn

@@ -14,8 +14,8 @@ namespace vorn {
 [[nodiscard]] bool initializeLibrary();
 
 // Puts the context back to its start state: no pending status, the default settings, no
-// intermediate pictures, no callbacks and an empty image list. The tool calls it once, the fuzz
-// targets before every input, the test mains before every test.
+// intermediate pictures, no callbacks, an empty image list and no focal override. The tool
+// calls it once, the fuzz targets before every input, the test mains before every test.
 void resetProcessingContext();
 
 }  // namespace vorn

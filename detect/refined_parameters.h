@@ -57,9 +57,16 @@ constexpr double ORTHOGONALITY_TOLERANCE_DEGREES = 5.0;
 // Calibration: residuals in units of sin 1 degree, Huber loss beyond HUBER_THRESHOLD; prior on
 // ln F with sigma PRIOR_SIGMA_TRIPLE around the triple's F, or PRIOR_SIGMA_PAIR around F0.
 constexpr double RESIDUAL_UNIT_DEGREES = 1.0;
+// Each line's residual weighs (support / mean support)^SUPPORT_WEIGHT_POWER.
+constexpr double SUPPORT_WEIGHT_POWER = 1.0;
 constexpr double HUBER_THRESHOLD = 1.5;
 constexpr double PRIOR_SIGMA_TRIPLE = 0.1;
 constexpr double PRIOR_SIGMA_PAIR = 0.3;
+// Around the photograph's EXIF focal length: tighter than the selection's, since the metadata
+// measures the lens (its 35 mm equivalent is rounded to the millimetre, some 3 % at 28 mm),
+// but not fixed, since a crop or a digital zoom keeps the metadata and changes the focal length
+// in pixels.
+constexpr double PRIOR_SIGMA_EXIF = 0.05;
 // Gauss-Newton: damping added to the normal equations, iterations per fit.
 constexpr double DAMPING = 1e-3;
 constexpr int MAX_ITERATIONS = 15;

@@ -14,7 +14,7 @@ bool ClassicDetection::run(DetectionFrontEnd& front, TipScene& scene, DetectionR
   report.workingWidth = front.width();
   report.workingHeight = front.height();
   // One finite point takes the focal length from the fieldOfView setting.
-  report.focalMeasured = report.infinite[1] == 0;
+  report.focalSource = report.infinite[1] == 0 ? FocalSource::MEASURED : FocalSource::ASSUMED;
   if (!calibrateCamera(scene.record(), report.points, report.infinite, front.width(),
                        front.height())) {
     return false;

@@ -23,6 +23,8 @@ class DetectionChain {
 
   // Whether the chain reads the front end's gray levels and thresholded edges.
   virtual bool needsEdgePicture() const = 0;
+  // Whether it reads the front end's edges, thresholding and Hough maps at all.
+  virtual bool needsEdgeStages() const { return true; }
 
   // Main lines, hemisphere, vanishing points and calibration of one image whose front end has
   // run, each stage with its progress step and picture. The points, their infinite flags, the

@@ -34,20 +34,63 @@ Image reducedColourCopy(const Image& image, std::int32_t count) {
   return copy;
 }
 
+// The gray levels of the image's pixels, at its own size.
+bool imageGray(std::uint8_t* gray, const Image& image) {
+  if (image.bitsPerPixel == 24 || image.bitsPerPixel == 32) {
+    return convertToGray(gray, image.pixels.get(), image.width, image.height,
+                         image.bitsPerPixel);
+  }
+  if (image.bytesPerPixel == 1) {
+    // The gray levels of the colours the palette gives the index bytes.
+    return paletteToGray(gray, image.pixels.get(), image.width, image.height,
+                         image.palette.get(), image.paletteEntries(), image.paletteEntrySize());
+  }
+  return setStatus(STATUS_INVALID_ARGUMENT), false;
+}
+
 }  // namespace
 
 DetectionFrontEnd::DetectionFrontEnd(const Image& image, const ImageRun& run)
     : image_(image), run_(run), settings_(run.settings), width_(image.width),
       height_(image.height) {}
 
-bool DetectionFrontEnd::run(bool keepEdgePicture) {
+bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
   keepEdgePicture_ = keepEdgePicture;
   prepareDrawingPicture();
   if (showsIntermediate(SHOW_ORIGINAL)) {
     const Image& original = halvings(settings_) > 0 ? drawing_ : image_;
     showImage(original, run_.caption("Image %d : Original%s", run_.zoom()).c_str());
   }
-  return prepareGray() && detectEdges() && threshold() && polarHoughMaps();
+  if (!prepareGray()) return false;
+  const bool hough =
+      edgeStages || showsIntermediate(SHOW_POLAR_HOUGH) || showsIntermediate(SHOW_HIGH_PASS);
+  const bool thresholded = hough || showsIntermediate(SHOW_THRESHOLDED_EDGES);
+  const bool edges = thresholded || showsIntermediate(SHOW_LAPLACIAN_EDGES) ||
+                     showsIntermediate(SHOW_GRADIENTS);
+  if (edges && !detectEdges()) return false;
+  if (thresholded && !threshold()) return false;
+  if (hough) return polarHoughMaps();
+  // The stages no one reads: edges (1 step), thresholding (1) and the two Hough maps (2).
+  skipStages((edges ? 0 : 1) + (thresholded ? 0 : 1) + 2);
+  return true;
+}
+
+void DetectionFrontEnd::skipStages(int steps) {
+  if (!keepEdgePicture_) gray_.reset(), thresholded_.reset();
+  floats_.reset();
+  edgeMap_.reset();
+  gradientX_.reset();
+  gradientY_.reset();
+  points_.reset();
+  for (int i = 0; i < steps; ++i) run_.progress.step();
+}
+
+bool DetectionFrontEnd::fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) const {
+  std::unique_ptr<std::uint8_t[]> levels(
+      new std::uint8_t[std::size_t(image_.width) * image_.height]);
+  if (!imageGray(levels.get(), image_)) return false;
+  gray = std::move(levels);
+  return true;
 }
 
 void DetectionFrontEnd::releaseEdgePicture() {
@@ -66,19 +109,7 @@ void DetectionFrontEnd::prepareDrawingPicture() {
 
 bool DetectionFrontEnd::prepareGray() {
   gray_.reset(new std::uint8_t[pixelCount()]);
-  if (image_.bitsPerPixel == 24 || image_.bitsPerPixel == 32) {
-    if (!convertToGray(gray_.get(), image_.pixels.get(), width_, height_, image_.bitsPerPixel)) {
-      return false;
-    }
-  } else if (image_.bytesPerPixel == 1) {
-    // The gray levels of the colours the palette gives the index bytes.
-    if (!paletteToGray(gray_.get(), image_.pixels.get(), width_, height_, image_.palette.get(),
-                       image_.paletteEntries(), image_.paletteEntrySize())) {
-      return false;
-    }
-  } else {
-    return setStatus(STATUS_INVALID_ARGUMENT), false;
-  }
+  if (!imageGray(gray_.get(), image_)) return false;
   run_.progress.step();
   for (std::int32_t i = 0; i < halvings(settings_); ++i) {
     std::unique_ptr<std::uint8_t[]> halved;

@@ -27,7 +27,10 @@ class DetectionFrontEnd {
   // Runs every shared stage. With keepEdgePicture the gray levels and the thresholded edge map
   // stay for the chain after the thresholding; otherwise every work buffer goes as soon as the
   // next stage no longer needs it. False with the status of the failing stage.
-  bool run(bool keepEdgePicture);
+  // Without edgeStages (a chain that reads neither the edges nor the Hough maps) the edges,
+  // the thresholding and the Hough maps are made only as far as a picture asked for needs
+  // them; their progress steps are reported all the same.
+  bool run(bool keepEdgePicture, bool edgeStages = true);
 
   // The working size, reduced by the computing speed.
   std::uint32_t width() const { return width_; }
@@ -39,6 +42,11 @@ class DetectionFrontEnd {
   // Kept with keepEdgePicture: the gray levels and the thresholded edge map (0 or 1 per pixel).
   const std::uint8_t* gray() const { return gray_.get(); }
   const std::uint8_t* edges() const { return thresholded_.get(); }
+  // The gray levels of the photograph itself, whatever the computing speed: image().width x
+  // image().height bytes into `gray` (replaced). False with status 5 for a pixel format that
+  // has no gray levels.
+  bool fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) const;
+  const Image& image() const { return image_; }
 
   void releaseEdgePicture();
   void releaseHough() { hough_ = PolarHoughMaps{}; }
@@ -52,6 +60,7 @@ class DetectionFrontEnd {
   void showEdgeMap(const char* format);
   bool threshold();
   bool polarHoughMaps();
+  void skipStages(int steps);
 
   const Image& image_;
   const ImageRun& run_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/image_exif.h"
 #include "core/settings.h"
 
 namespace vorn {
@@ -29,6 +30,8 @@ struct ImageRun {
   const Settings& settings;  // taken once at the start of the run
   int number;                // 1-based, the "%d" of "Image %d"
   RunProgress& progress;
+  // What the photograph's metadata says of its camera; null when nothing is known.
+  const PhotoCamera* camera = nullptr;
 
   // The caption of a picture of this image: `format` holds the image number's "%d" and may
   // end with "%s" for `suffix`.

@@ -57,10 +57,11 @@ bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report)
     scene.imageHeight = std::int32_t(image.height);
 
     if (flags & PROCESS_DETECT) {
-      const ImageRun run{settings, number, progress};
+      const ImageRun run{settings, number, progress, images.camera(index)};
       const std::unique_ptr<DetectionChain> chain = makeDetectionChain(run);
       DetectionFrontEnd front(image, run);
-      if (!front.run(chain->needsEdgePicture()) || !chain->run(front, scene, result)) {
+      if (!front.run(chain->needsEdgePicture(), chain->needsEdgeStages()) ||
+          !chain->run(front, scene, result)) {
         return false;
       }
     }

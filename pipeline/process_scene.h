@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/focal_prior.h"
 #include "core/tip_scene.h"
 #include "detect/vanishing_point.h"
 
@@ -34,9 +35,10 @@ struct DetectionReport {
   std::uint8_t infinite[3] = {1, 1, 1};
   std::uint32_t workingWidth = 0, workingHeight = 0;  // the size the points are measured in
   std::vector<DetectedLine> lines;  // the last image's lines, strongest first
-  // False when the lines could not tell the focal length (one finite vanishing point) and the
-  // calibration took it from the fieldOfView setting.
-  bool focalMeasured = true;
+  // Where the focal length came from: the lines; the fieldOfView setting when they could not
+  // tell it (one finite vanishing point); the photograph's EXIF focal length (the prior of the
+  // refined calibration); the user's focal length (focalOverride).
+  FocalSource focalSource = FocalSource::MEASURED;
 };
 
 // Runs the requested steps over every image of imageList(). True when every image went through

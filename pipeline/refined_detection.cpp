@@ -1,6 +1,8 @@
 // The refined chain: supported segments, refined vanishing points, fitted calibration.
 #include "pipeline/refined_detection.h"
 
+#include <cmath>
+
 #include "detect/refined_vanishing_points.h"
 #include "detect/segment_drawing.h"
 #include "pipeline/detected_lines.h"
@@ -9,7 +11,7 @@ namespace vorn {
 
 RefinedDetection::RefinedDetection(const ImageRun& run, std::unique_ptr<SegmentSource> source)
     : run_(run),
-      source_(source ? std::move(source) : std::make_unique<HoughSegmentSource>(run)) {}
+      source_(source ? std::move(source) : std::make_unique<LineSegmentSource>(run)) {}
 
 bool RefinedDetection::run(DetectionFrontEnd& front, TipScene& scene, DetectionReport& report) {
   if (!findSegments(front) || !findFrame(front, report)) return false;
@@ -41,18 +43,24 @@ bool RefinedDetection::findFrame(DetectionFrontEnd& front, DetectionReport& repo
   const std::uint32_t* weights = lineWeights(run_, contributions_);
   std::unique_ptr<std::uint32_t[]> hemisphere;
   if (!hemisphereStage(run_, front, lines_, weights, hemisphere)) return false;
+  // The prior in working pixels: the photograph's focal length scaled with it, or the
+  // setting's field of view at the working height.
+  FocalPrior prior = photographFocalPrior(run_.camera, front.height(), settings.fieldOfView);
+  if (prior.source != FocalSource::ASSUMED) {
+    prior = scaledFocalPrior(prior, std::ldexp(1.0, -halvings(settings)));
+  }
   RefinedVanishingPoints frame;
   if (!findRefinedVanishingPoints(frame, hemisphere.get(), segments_, weights,
                                   settings.elevationCells, settings.azimuthCells,
                                   settings.filterWindowSize, front.width(), front.height(),
                                   settings.maxDistanceFromFiniteVp, settings.infiniteVpAngle) ||
       !calibrateRefined(calibration_, frame, segments_, front.width(), front.height(),
-                        settings.infiniteVpAngle)) {
+                        settings.infiniteVpAngle, &prior)) {
     return false;
   }
   std::copy_n(calibration_.points, 3, report.points);
   std::copy_n(calibration_.infinite, 3, report.infinite);
-  report.focalMeasured = calibration_.focalMeasured;
+  report.focalSource = calibration_.focalSource;
   reportVanishingPoints(run_, front, report, [&](std::uint8_t* picture,
                                                  const std::uint8_t* source) {
     // A drawing that fails leaves its status pending, and the run fails with it.

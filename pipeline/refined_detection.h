@@ -15,10 +15,11 @@ namespace vorn {
 
 class RefinedDetection : public DetectionChain {
  public:
-  // Without a source, the segments of the polar Hough transform.
+  // Without a source, the segments of the line segment detector.
   explicit RefinedDetection(const ImageRun& run, std::unique_ptr<SegmentSource> source = nullptr);
 
   bool needsEdgePicture() const override { return source_->needsEdgePicture(); }
+  bool needsEdgeStages() const override { return source_->needsEdgeStages(); }
   bool run(DetectionFrontEnd& front, TipScene& scene, DetectionReport& report) override;
 
  private:

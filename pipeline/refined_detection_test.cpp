@@ -20,6 +20,7 @@
 #include "detect/vanishing_point_search.h"
 #include "pipeline/image_preparation.h"
 #include "pipeline/process_scene.h"
+#include "pipeline/refined_detection.h"
 #include "scene/calibration.h"
 #include "testing/image_fixtures.h"
 #include "testing/photos.h"
@@ -109,6 +110,90 @@ TEST_F(RefinedDetection, RecoversTheCameraOfClutteredRooms) {
   }
 }
 
+// A corridor seen straight on (rolled a little), at four sizes and at Normal and Fast: the one
+// finite point where the depth axis images, within 1.5 % of the diagonal (in fact within a
+// pixel or two), and the field of view the prior's (the 48 degree setting; the camera has 60).
+TEST_F(RefinedDetection, OnePointCorridorsAtFourSizes) {
+  const std::uint32_t sizes[][2] = {{320, 240}, {640, 480}, {1024, 768}, {1600, 1200}};
+  for (const auto& size : sizes) {
+    SyntheticCamera camera;
+    camera.width = size[0], camera.height = size[1];
+    camera.focalLength = testing::focalLengthForFov(60.0);
+    camera.rotation = testing::cameraRotation(0.0, 0.0, 5.0);
+    const testing::TrueVanishingPoints truth = testing::trueVanishingPoints(camera);
+    ASSERT_EQ(truth.finiteCount, 1);
+    const VanishingPoint& expected = truth.points[0];
+    SyntheticRoom walls;
+    testing::paintTiles(walls);
+    imageList().clear();
+    addImage(testing::renderRoom(walls, camera));
+    const double diagonal = std::hypot(double(size[0]), double(size[1]));
+    for (const std::int32_t speed : {0, 1}) {
+      SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) + " at speed " +
+                   std::to_string(speed));
+      setComputingSpeed(ComputingSpeed(speed));
+      TipScene scene;
+      DetectionReport report;
+      ASSERT_TRUE(processScene(scene, PROCESS_DETECT, &report)) << statusMessage(takeStatus());
+      EXPECT_EQ(report.focalSource, FocalSource::ASSUMED);
+      EXPECT_EQ(scene.detectedFov, 48.0f);
+      ASSERT_EQ(report.infinite[0], 0);
+      EXPECT_EQ(report.infinite[1], 1);
+      EXPECT_EQ(report.infinite[2], 1);
+      // Working pixels to the photograph's, through the centres in the calibration's units.
+      const double factor = double(size[1]) / report.workingHeight;
+      const double x = (report.points[0].x - report.workingWidth / 2.0) * factor + size[0] / 2.0;
+      const double y = (report.points[0].y - report.workingHeight / 2.0) * factor + size[1] / 2.0;
+      const double off = std::hypot(x - expected.x, y - expected.y);
+      std::printf("%u x %u at speed %d: finite point %.2f pixels off\n", size[0], size[1],
+                  int(speed), off);
+      EXPECT_LT(off, 0.015 * diagonal);
+      EXPECT_LT(off, 2.0 * factor);
+    }
+  }
+}
+
+// The focal length the photograph's metadata tells, or the user's, is in pixels of the
+// photograph: the corridor keeps it at every speed, and the finite point stays put.
+TEST_F(RefinedDetection, OnePointCorridorKeepsTheExifOrTheGivenFocalLength) {
+  SyntheticCamera camera;
+  camera.focalLength = testing::focalLengthForFov(60.0);
+  camera.rotation = testing::cameraRotation(0.0, 0.0, 5.0);
+  SyntheticRoom walls;
+  testing::paintTiles(walls);
+  const Image photo = testing::renderRoom(walls, camera);
+  PhotoCamera exif;
+  exif.focal35mm = 35.0;
+  exif.focalPixels = 700.0;
+  exif.known = true;
+  for (const bool given : {false, true}) {
+    if (given) {
+      ASSERT_TRUE(setFocalOverride(450.0));
+    }
+    const double expected = given ? 450.0 : 700.0;
+    for (const std::int32_t speed : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(given ? "given" : "exif") + " at speed " + std::to_string(speed));
+      setComputingSpeed(ComputingSpeed(speed));
+      const Settings settings = currentSettings();
+      RunProgress progress(100);
+      const ImageRun run{settings, 1, progress, &exif};
+      DetectionFrontEnd front(photo, run);
+      ::vorn::RefinedDetection chain(run);
+      ASSERT_TRUE(front.run(chain.needsEdgePicture(), chain.needsEdgeStages()));
+      TipScene scene;
+      DetectionReport report;
+      ASSERT_TRUE(chain.run(front, scene, report)) << statusMessage(takeStatus());
+      EXPECT_EQ(report.focalSource, given ? FocalSource::GIVEN : FocalSource::EXIF);
+      EXPECT_NEAR(scene.focalLength * photo.height / 2.0, expected, 1e-3);
+      ASSERT_EQ(report.infinite[0], 0);
+      const double factor = double(photo.height) / report.workingHeight;
+      EXPECT_NEAR((report.points[0].x - report.workingWidth / 2.0) * factor, 0.0, 1.0);
+      EXPECT_NEAR((report.points[0].y - report.workingHeight / 2.0) * factor, 0.0, 1.0);
+    }
+  }
+  clearFocalOverride();
+}
+
 // With the refined detection the run reports the same progress steps and shows the same
 // pictures with the same captions as the original chain.
 TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
@@ -117,11 +202,11 @@ TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
     std::vector<float> progress;
     std::vector<std::string> captions;
   };
-  const auto run = [](bool refined, std::int32_t speed) {
+  const auto run = [](bool refined, std::int32_t speed, std::uint32_t pictures = 0x3FF) {
     Run out;
     setRefinedDetection(refined);
     setComputingSpeed(ComputingSpeed(speed));
-    setIntermediateResults(0x3FF);
+    setIntermediateResults(pictures);
     setProgressCallback([&out](float percent) { out.progress.push_back(percent); });
     setShowImageCallback([&out](const Image&, const char* caption) {
       out.captions.push_back(caption);
@@ -131,6 +216,14 @@ TEST_F(RefinedDetection, SameProgressAndCaptionsAsTheOriginalChain) {
     EXPECT_TRUE(processScene(scene, PROCESS_DETECT)) << statusMessage(takeStatus());
     return out;
   };
+  // The stages the segments do not read are made only for their pictures, and count all the
+  // same.
+  for (const std::uint32_t pictures : {0u, SHOW_THRESHOLDED_EDGES, SHOW_HIGH_PASS}) {
+    SCOPED_TRACE(pictures);
+    const Run original = run(false, 1, pictures), refined = run(true, 1, pictures);
+    EXPECT_EQ(refined.progress, original.progress);
+    EXPECT_EQ(refined.captions, original.captions);
+  }
   for (const std::int32_t speed : {0, 1}) {
     SCOPED_TRACE(speed);
     const Run original = run(false, speed), refined = run(true, speed);

@@ -43,9 +43,9 @@ class RefinedPhotos : public ::testing::TestWithParam<int> {
   void TearDown() override { resetProcessingContext(); }
 };
 
-// At Normal the horizon is within 5 % of the height on at least five of the six photographs and
-// the vertical within 3 degrees on all six; the reduced speeds must detect every photograph,
-// and their errors are printed for the comparison.
+// At every speed (the segments come from the photograph itself) the horizon is within 3 % of
+// the height and the vertical within 2.5 degrees on all six photographs (measured: horizon at
+// most 1.8 %, vertical at most 2.25 degrees, on P1020887, whose few vertical lines are short).
 TEST_P(RefinedPhotos, HorizonAndVerticalAgainstTheGroundTruth) {
   VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   const std::vector<testing::PhotoTruth> truths = testing::readPhotoTruths();
@@ -60,17 +60,15 @@ TEST_P(RefinedPhotos, HorizonAndVerticalAgainstTheGroundTruth) {
                 truth.image.c_str(), speed, result.horizon * 100, result.vertical, result.focal,
                 truth.focal);
     horizons.push_back(result.horizon);
-    goodHorizons += result.horizon < 0.05 ? 1 : 0;
-    goodVerticals += result.vertical <= 3.0 ? 1 : 0;
+    goodHorizons += result.horizon < 0.03 ? 1 : 0;
+    goodVerticals += result.vertical <= 2.5 ? 1 : 0;
   }
   std::sort(horizons.begin(), horizons.end());
-  std::printf("speed %d: horizon below 5 %% on %d of 6 (median %.2f %%), vertical within 3 "
+  std::printf("speed %d: horizon below 3 %% on %d of 6 (median %.2f %%), vertical within 2.5 "
               "degrees on %d of 6\n",
               speed, goodHorizons, (horizons[2] + horizons[3]) * 50, goodVerticals);
-  if (speed == 0) {
-    EXPECT_GE(goodHorizons, 5);
-    EXPECT_EQ(goodVerticals, 6);
-  }
+  EXPECT_EQ(goodHorizons, 6);
+  EXPECT_EQ(goodVerticals, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RefinedPhotos, ::testing::Values(0, 1, 2));

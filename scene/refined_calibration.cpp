@@ -69,14 +69,16 @@ class Fit {
         centre_{hemisphere.cx, hemisphere.cy},
         priorMean_(priorMean),
         priorSigma_(priorSigma),
-        unit_(std::sin(refined::RESIDUAL_UNIT_DEGREES * DEGREE)) {}
+        unit_(std::sin(refined::RESIDUAL_UNIT_DEGREES * DEGREE)),
+        weights_(lineWeights(lines)) {}
 
   double cost(const Pose& pose, const std::vector<int>& axisOf) const {
     const double focal = std::exp(pose.logFocal);
     double total = 0;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       if (axisOf[i] < 0) continue;
-      total += huber(residual(lines_[i], column(pose.rotation, axisOf[i]), focal, nullptr));
+      total += weights_[i] *
+               huber(residual(lines_[i], column(pose.rotation, axisOf[i]), focal, nullptr));
     }
     const double prior = (pose.logFocal - priorMean_) / priorSigma_;
     return total + 0.5 * prior * prior;
@@ -95,7 +97,9 @@ class Fit {
         double j[4];
         const double r = residual(lines_[i], column(pose.rotation, axisOf[i]), focal, j);
         const double size = std::fabs(r);
-        const double w = size <= refined::HUBER_THRESHOLD ? 1.0 : refined::HUBER_THRESHOLD / size;
+        const double w = weights_[i] * (size <= refined::HUBER_THRESHOLD
+                                            ? 1.0
+                                            : refined::HUBER_THRESHOLD / size);
         for (int p = 0; p < 4; ++p) {
           b[p] -= w * j[p] * r;
           for (int q = 0; q < 4; ++q) a[p][q] += w * j[p] * j[q];
@@ -173,10 +177,26 @@ class Fit {
   }
 
  private:
+  // The weight of each line's residual: its support over the lines' mean support raised to
+  // SUPPORT_WEIGHT_POWER (a long segment measures its direction better than a short one; the
+  // weights add up to about the number of lines, which keeps the prior's pull).
+  static std::vector<double> lineWeights(const std::vector<SupportedLine>& lines) {
+    double total = 0;
+    for (const SupportedLine& line : lines) total += line.support;
+    const double mean = lines.empty() ? 1.0 : total / double(lines.size());
+    std::vector<double> weights(lines.size(), 1.0);
+    if (!(mean > 0)) return weights;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      weights[i] = std::pow(double(lines[i].support) / mean, refined::SUPPORT_WEIGHT_POWER);
+    }
+    return weights;
+  }
+
   const std::vector<SupportedLine>& lines_;
   double centre_[2];
   double priorMean_, priorSigma_;
   double unit_;
+  std::vector<double> weights_;
 };
 
 // The rotation nearest to the frame's directions at focal length F.
@@ -270,7 +290,7 @@ Vector3 horizonAxis(const Matrix3& rotation) {
 
 bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
                       const std::vector<SupportedLine>& lines, std::uint32_t width,
-                      std::uint32_t height, float infiniteVpAngle) {
+                      std::uint32_t height, float infiniteVpAngle, const FocalPrior* prior) {
   bool valid = width > 0 && height > 0;
   for (const DirectionCluster& cluster : frame.frame) {
     for (const std::uint32_t i : cluster.lines) valid = valid && i < lines.size();
@@ -285,17 +305,20 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
   const double low = nominal * std::exp(-refined::FOCAL_SPAN);
   const double high = nominal * std::exp(refined::FOCAL_SPAN);
   const double selected = std::isfinite(frame.focal) && frame.focal > 0 ? frame.focal : nominal;
-  // A one-point view takes its focal length from the field of view setting, as the original
-  // calibration does.
-  const bool onePoint = isOnePointView(frame, double(infiniteVpAngle));
-  const double settingFov = double(fieldOfView());
-  const bool settingUsable = settingFov > 0 && settingFov < 180;
-  const bool fixed = onePoint && settingUsable;
-  const double settingFocal = settingUsable ? 1.0 / std::tan(settingFov * DEGREE / 2.0) : 1.0;
-  const double fixedFocal = settingFocal * double(height) / 2.0;
+  const float settingFov = fieldOfView();
+  const FocalPrior given =
+      prior != nullptr ? *prior : photographFocalPrior(nullptr, height, settingFov);
+  const bool usable = std::isfinite(given.pixels) && given.pixels > 0;
+  // The user's focal length is kept whatever the lines say; a one-point view cannot tell it
+  // and keeps the prior's.
+  const bool fixed = usable && (given.source == FocalSource::GIVEN ||
+                                isOnePointView(frame, double(infiniteVpAngle)));
+  const bool exif = usable && given.source == FocalSource::EXIF;
+  const double priorFocal = usable ? given.pixels : nominal;
   const Fit fit(lines, hemisphere,
-                std::log(fixed ? fixedFocal : frame.triple ? selected : nominal),
+                std::log(fixed || exif ? priorFocal : frame.triple ? selected : nominal),
                 fixed          ? refined::PRIOR_SIGMA_FIXED
+                : exif         ? refined::PRIOR_SIGMA_EXIF
                 : frame.triple ? refined::PRIOR_SIGMA_TRIPLE
                                : refined::PRIOR_SIGMA_PAIR);
 
@@ -304,10 +327,11 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
     for (const std::uint32_t i : frame.frame[std::size_t(k)].lines) axisOf[i] = k;
   }
 
-  // Starts: F0, the selection's F, and the focal length of every finite pair of the frame; the
-  // prior's alone when the focal length is fixed.
+  // Starts: F0, the selection's F, the EXIF focal length, and the focal length of every finite
+  // pair of the frame; the prior's alone when the focal length is fixed.
   std::vector<double> focals = {nominal, selected};
-  if (fixed) focals = {fixedFocal};
+  if (exif) focals.push_back(priorFocal);
+  if (fixed) focals = {priorFocal};
   for (int a = 0; a < 3 && !fixed; ++a) {
     for (int b = a + 1; b < 3; ++b) {
       if (!frame.triple && b == 2) continue;
@@ -342,12 +366,15 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
     bestCost = fit.minimise(best, axisOf);
   }
 
-  const double focal = fixed ? fixedFocal : std::exp(best.logFocal);
-  result.focalMeasured = !fixed;
-  if (fixed) {
+  const double focal = fixed ? priorFocal : std::exp(best.logFocal);
+  result.focalSource = given.source == FocalSource::GIVEN && fixed ? FocalSource::GIVEN
+                       : exif                                      ? FocalSource::EXIF
+                       : fixed                                     ? FocalSource::ASSUMED
+                                                                   : FocalSource::MEASURED;
+  if (fixed && given.source == FocalSource::ASSUMED) {
     // The setting itself, as the original calibration gives it for one finite point.
-    result.focalLength = float(settingFocal);
-    result.detectedFov = float(settingFov);
+    result.focalLength = float(1.0 / std::tan(double(settingFov) * DEGREE / 2.0));
+    result.detectedFov = settingFov;
   } else {
     result.focalLength = float(focal / (double(height) / 2.0));
     result.detectedFov =

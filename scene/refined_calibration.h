@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/focal_prior.h"
 #include "detect/line_support.h"
 #include "detect/refined_vanishing_points.h"
 #include "detect/vanishing_point.h"
@@ -23,26 +24,34 @@ struct RefinedCalibration {
   std::uint8_t infinite[3] = {1, 1, 1};
   std::array<std::vector<std::uint32_t>, 4> lines;
   double cost = 0;  // the robust cost at the end, for the benchmarks and tests
-  bool focalMeasured = true;  // false: a one-point view, the focal length is the setting's
+  // MEASURED: fitted to the lines with the nominal prior; ASSUMED: a one-point view at the
+  // fieldOfView setting; EXIF: the metadata's focal length was the prior (a one-point view
+  // keeps it); GIVEN: the user's, kept as it is.
+  FocalSource focalSource = FocalSource::MEASURED;
 };
 
 // Unknowns: a rotation and ln F (F in pixels). Each line of a cluster of the frame has the
 // residual sin(angle between its direction and the way from its midpoint to the image of its
-// axis) / sin 1 degree, under a Huber loss at 1.5; ln F has a prior centred on the selection's
-// F with sigma 0.1 (a frame of three points) or on F0 with sigma 0.3 (a pair). Gauss-Newton
-// (damping 1e-3, at most 15 iterations, only steps that lower the cost) from F0, the
-// selection's F and the focal lengths of the frame's finite pairs, each with the rotation
+// axis) / sin 1 degree, under a Huber loss at 1.5, weighted by its support over the lines' mean
+// support; ln F has a prior centred on the selection's F with sigma 0.1 (a frame of three
+// points) or on F0 with sigma 0.3 (a pair). Gauss-Newton (damping 1e-3, at most 15 iterations,
+// only steps that lower the cost) from F0, the selection's F (and the EXIF focal length) and
+// the focal lengths of the frame's finite pairs, each with the rotation
 // nearest to the frame's directions; then twice every line goes to its nearest axis (within
 // 2 degrees, unless the axis images inside its segment) and the fit is repeated. Roles: c1 the
 // most vertical axis pointing up, c2 the most frontal one (toward the viewer), c0 = c1 x c2.
 // A second start from the result, tilted about the horizon either way, keeps the lower cost.
-// One-point views (one finite axis, the other two at infinity) cannot tell the focal length:
-// it is the fieldOfView setting's, and so is the field of view.
+// `prior` (pixels of the width x height picture; null: the fieldOfView setting's): a GIVEN
+// focal length is kept as it is; an EXIF one centres the prior on it with sigma 0.05 and is one
+// more start; an ASSUMED one stands for the fieldOfView setting. One-point views (one finite
+// axis, the other two at infinity) cannot tell the focal length: it is the prior's (with
+// ASSUMED, the setting's field of view itself).
 // The principal point and f0 are the hemisphere's of a width x height picture.
 // Status 5 for a zero size or a frame that refers to lines it was not given; never fails
 // otherwise.
 [[nodiscard]] bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
                                     const std::vector<SupportedLine>& lines, std::uint32_t width,
-                                    std::uint32_t height, float infiniteVpAngle);
+                                    std::uint32_t height, float infiniteVpAngle,
+                                    const FocalPrior* prior = nullptr);
 
 }  // namespace vorn

@@ -179,7 +179,7 @@ TEST(RefinedCalibration, OnePointViewsKeepTheFieldOfViewSetting) {
     setFieldOfView(float(c.settingFov));
     RefinedCalibration result;
     ASSERT_TRUE(calibrateRefined(result, scene.frame, scene.lines, WIDTH, HEIGHT, 1.525f));
-    EXPECT_FALSE(result.focalMeasured);
+    EXPECT_EQ(result.focalSource, FocalSource::ASSUMED);
     EXPECT_EQ(result.detectedFov, float(c.settingFov));
     EXPECT_FLOAT_EQ(result.focalLength, float(1 / std::tan(c.settingFov / 2 * DEGREE)));
     ASSERT_EQ(result.infinite[0], 0);
@@ -189,6 +189,60 @@ TEST(RefinedCalibration, OnePointViewsKeepTheFieldOfViewSetting) {
     EXPECT_NEAR(result.points[0].y, hemisphere.cy + c.focal * depth[1] / depth[2], 1.0);
   }
   setFieldOfView(Settings{}.fieldOfView);
+}
+
+// The prior a photograph brings: in a one-point view the focal length is the prior's whatever
+// its source, and the finite point stays where the depth axis images at it; in a view of three
+// finite points a given focal length is kept as it is, an EXIF one pulls the fit toward it.
+TEST(RefinedCalibration, TheFocalPriorOfThePhotograph) {
+  struct Case {
+    const char* name;
+    double yaw, pitch, focal;  // the true camera
+    int axisCount;
+    FocalSource source;
+    double priorFocal;
+    double expectedFocal, tolerance;  // pixels
+    FocalSource expectedSource;
+  };
+  const Case cases[] = {
+      {"one point, exif", 0, 0, 560, 1, FocalSource::EXIF, 800, 800, 1e-3, FocalSource::EXIF},
+      {"one point, given", 1, 0, 400, 1, FocalSource::GIVEN, 450, 450, 1e-3, FocalSource::GIVEN},
+      // The setting's own field of view (48 degrees by default).
+      {"one point, setting", 0, 0, 560, 1, FocalSource::ASSUMED, 539.05, 539.05, 0.01,
+       FocalSource::ASSUMED},
+      // The lines measure 560 well; the given focal length stays.
+      {"three points, given", 30, 15, 560, 3, FocalSource::GIVEN, 600, 600, 1e-3,
+       FocalSource::GIVEN},
+      // An EXIF prior at the true focal length against a selection 8 % off.
+      {"three points, exif", 30, 15, 560, 3, FocalSource::EXIF, 560, 560, 3.0,
+       FocalSource::EXIF},
+      {"three points, setting", 30, 15, 560, 3, FocalSource::ASSUMED, 700, 560, 6.0,
+       FocalSource::MEASURED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::array<Vector3, 3> truth = axes(c.yaw, c.pitch, 0);
+    Scene scene = sceneOf(truth, c.focal, 3, 20, 20);
+    if (c.axisCount == 1) {
+      scene.frame.triple = false;
+      scene.frame.frame[2].lines.clear();
+    }
+    FocalPrior prior;
+    prior.pixels = c.priorFocal;
+    prior.source = c.source;
+    RefinedCalibration result;
+    ASSERT_TRUE(
+        calibrateRefined(result, scene.frame, scene.lines, WIDTH, HEIGHT, 1.525f, &prior));
+    EXPECT_EQ(result.focalSource, c.expectedSource);
+    EXPECT_NEAR(result.focalLength * HEIGHT / 2.0, c.expectedFocal, c.tolerance);
+    if (c.axisCount == 1) {
+      ASSERT_EQ(result.infinite[0], 0);
+      const PixelCamera hemisphere = hemispherePixelCamera(WIDTH, HEIGHT);
+      const Vector3& depth = truth[2];
+      EXPECT_NEAR(result.points[0].x, hemisphere.cx + c.focal * depth[0] / depth[2], 1.0);
+      EXPECT_NEAR(result.points[0].y, hemisphere.cy + c.focal * depth[1] / depth[2], 1.0);
+    }
+  }
 }
 
 TEST(RefinedCalibration, DegenerateFramesStillGiveARotation) {

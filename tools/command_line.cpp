@@ -134,7 +134,7 @@ namespace {
 // The parser of the tool's options. `batch`: --gltf is a switch (each scene gets its .glb
 // beside it) rather than taking a file name.
 void describeOptions(CLI::App& app, CommandLine& c, bool batch, std::vector<std::string>& sets,
-                     std::string& show, std::string& distances) {
+                     std::string& show, std::string& distances, std::string& focal) {
   app.set_help_flag("-h,--help", "print this text and exit");
   app.add_option("-o,--output", c.output, "write the scene file (.vorn) of the last image")
       ->option_text("FILE");
@@ -156,6 +156,10 @@ void describeOptions(CLI::App& app, CommandLine& c, bool batch, std::vector<std:
                  "box distances, all above 0: background, left wall, right wall, floor, "
                  "ceiling (default 100,20,20,20,20)")
       ->option_text("B,L,R,F,C");
+  app.add_option("--focal", focal,
+                 "the focal length in pixels of the photograph, above 0: the calibration keeps "
+                 "it instead of measuring it (needs refinedDetection=1)")
+      ->option_text("PIXELS");
   app.add_option("--set", sets, "change a processing setting (see below); repeatable")
       ->option_text("NAME=VALUE")
       ->expected(1)
@@ -193,6 +197,10 @@ bool checkCommandLine(CommandLine& c, std::string& error) {
   if (!settingsAreOrdered(c.settings, error)) return false;
   if (c.images.empty()) {
     error = "no image given";
+    return false;
+  }
+  if (c.focal && !c.settings.refinedDetection) {
+    error = "--focal needs the refined detection (refinedDetection=1)";
     return false;
   }
   if (c.show != 0 && c.intermediateDir.empty()) {
@@ -236,8 +244,8 @@ bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& c,
                   std::string& error) {
   CLI::App app{"", TOOL_NAME};
   std::vector<std::string> sets;
-  std::string show, distances;
-  describeOptions(app, c, asksForBatch(arguments), sets, show, distances);
+  std::string show, distances, focal;
+  describeOptions(app, c, asksForBatch(arguments), sets, show, distances, focal);
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -268,6 +276,14 @@ bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& c,
     std::array<float, 5> values{};
     if (!parseDistances(distances, values, error)) return false;
     c.distances = values;
+  }
+  if (app.count("--focal") > 0) {
+    double value;
+    if (!parseNumber(focal, value) || !(value > 0) || !std::isfinite(value)) {
+      error = "--focal: the focal length must be a number of pixels above 0, not '" + focal + "'";
+      return false;
+    }
+    c.focal = value;
   }
   return checkCommandLine(c, error);
 }
@@ -304,9 +320,9 @@ std::string wrapped(const std::string& names, const std::string& description) {
 std::string usageText() {
   CommandLine c;
   std::vector<std::string> sets;
-  std::string show, distances;
+  std::string show, distances, focal;
   CLI::App single{"", TOOL_NAME};
-  describeOptions(single, c, false, sets, show, distances);
+  describeOptions(single, c, false, sets, show, distances, focal);
   std::string text =
       "Usage: vorn-rador-process [options] IMAGE... [-o SCENE.vorn] [--gltf SCENE.glb]\n"
       "       vorn-rador-process [options] --output-dir DIR [--gltf] IMAGE...\n"

@@ -30,6 +30,7 @@ struct CommandLine {
   std::string gltf;                          // --gltf FILE of a single run
   bool batchGltf = false;                    // --gltf of a batch: <name>.glb beside each scene
   std::optional<std::array<float, 5>> distances;  // background, left, right, floor, ceiling
+  std::optional<double> focal;               // --focal: pixels of the photograph, above 0
   Settings settings;                         // the defaults with every --set applied
   std::uint32_t show = 0;                    // intermediate pictures to save
   std::string intermediateDir;               // where they go

@@ -124,6 +124,28 @@ TEST(CommandLine, RefinedDetectionIsOnUnlessSetOff) {
   EXPECT_NE(usageText().find("refinedDetection: 0 or 1"), std::string::npos);
 }
 
+// --focal takes a number of pixels above 0 and needs the refined detection, which alone
+// calibrates with a prior.
+TEST(CommandLine, FocalLengthInPixels) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(parse({"photo.jpg"}, line, error)) << error;
+  EXPECT_FALSE(line.focal.has_value());
+  ASSERT_TRUE(parse({"photo.jpg", "--focal", "812.5"}, line, error)) << error;
+  ASSERT_TRUE(line.focal.has_value());
+  EXPECT_EQ(*line.focal, 812.5);
+  EXPECT_NE(usageText().find("--focal PIXELS"), std::string::npos);
+  for (const char* bad : {"0", "-3", "abc", "inf", "nan", "12px", ""}) {
+    CommandLine other;
+    EXPECT_FALSE(parse({"photo.jpg", "--focal", bad}, other, error)) << bad;
+    EXPECT_NE(error.find("--focal"), std::string::npos) << bad << ": " << error;
+  }
+  CommandLine classic;
+  EXPECT_FALSE(
+      parse({"photo.jpg", "--set", "refinedDetection=0", "--focal", "800"}, classic, error));
+  EXPECT_NE(error.find("refinedDetection=1"), std::string::npos) << error;
+}
+
 TEST(CommandLine, MistakesAreReported) {
   const std::vector<std::vector<std::string>> mistakes = {
       {},

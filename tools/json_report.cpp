@@ -98,8 +98,20 @@ json settingsReport(const Settings& settings) {
 
 }  // namespace
 
-FocalSource focalSourceOf(const DetectionReport& detection) {
-  return detection.focalMeasured ? FocalSource::MEASURED : FocalSource::ASSUMED;
+FocalSource focalSourceOf(const DetectionReport& detection) { return detection.focalSource; }
+
+const char* focalSourceName(FocalSource source) {
+  switch (source) {
+    case FocalSource::ASSUMED:
+      return "assumed";
+    case FocalSource::EXIF:
+      return "exif";
+    case FocalSource::GIVEN:
+      return "given";
+    case FocalSource::MEASURED:
+      break;
+  }
+  return "measured";
 }
 
 std::vector<std::string> sceneWarnings(const TipScene& scene, const DetectionReport& detection) {
@@ -131,8 +143,7 @@ Json sceneReport(const ReportInput& in) {
       {"camera",
        {{"focalLengthPixels", double(scene.focalLength) * scene.imageHeight / 2.0},
         {"fieldOfViewDegrees", decimal(scene.detectedFov)},
-        {"focalLengthSource",
-         focalSourceOf(detection) == FocalSource::MEASURED ? "measured" : "assumed"},
+        {"focalLengthSource", focalSourceName(focalSourceOf(detection))},
         {"principalPoint", {scene.imageWidth / 2.0, scene.imageHeight / 2.0}},
         {"rotation", {{"convention", ROTATION_CONVENTION}, {"matrix", matrix}}}}},
       {"vanishingPoints", points},

@@ -16,8 +16,8 @@ namespace vorn::tools {
 
 constexpr int JSON_SCHEMA_VERSION = 1;
 
-// Where the focal length of a scene came from.
-enum class FocalSource { MEASURED, ASSUMED };
+// Where the focal length of a scene came from (the library's record of it).
+using vorn::FocalSource;
 
 // What the report is made of.
 struct ReportInput {
@@ -29,8 +29,12 @@ struct ReportInput {
 };
 
 // Measured from the lines; assumed from the fieldOfView setting in a one-point view, whose
-// lines cannot tell the focal length.
+// lines cannot tell the focal length; the photograph's EXIF focal length; the one given with
+// --focal.
 FocalSource focalSourceOf(const DetectionReport& detection);
+
+// Its name in the report: "measured", "assumed", "exif", "given".
+const char* focalSourceName(FocalSource source);
 
 // The warnings a run deserves: an assumed focal length, a scene without any texture.
 std::vector<std::string> sceneWarnings(const TipScene& scene, const DetectionReport& detection);

@@ -16,6 +16,7 @@
 #include <ostream>
 
 #include "core/context.h"
+#include "core/focal_prior.h"
 #include "core/image_list.h"
 #include "core/memory_budget.h"
 #include "pipeline/process_scene.h"
@@ -86,6 +87,7 @@ struct LibraryRestore {
     setEditPolygonsCallback(nullptr);
     setIntermediateResults(intermediate);
     imageList().clear();
+    clearFocalOverride();
   }
 };
 
@@ -101,6 +103,7 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   }
   setSettings(c.settings);
   setIntermediateResults(c.show);
+  if (c.focal) setFocalOverride(*c.focal);
 
   std::string pictureError;
   if (c.show != 0) {

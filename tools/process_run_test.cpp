@@ -303,5 +303,48 @@ TEST(ProcessRun, TheRepositoryPhotographsGiveScenes) {
   }
 }
 
+// The focal length given on the command line is the scene's, whatever the lines say; a
+// photograph whose metadata tells its focal length is calibrated around it by the refined chain
+// (leuvenA.jpg: 29 mm equivalent, 629 pixels at 751 x 563), and measured as before by the
+// original one.
+TEST(ProcessRun, GivenAndExifFocalLengths) {
+  testing::TempDir dir;
+  testing::SyntheticRoom room;
+  testing::paintTiles(room);
+  testing::SyntheticCamera camera;
+  camera.focalLength = testing::focalLengthForFov(60.0);
+  camera.rotation = testing::cameraRotation(25.0, 12.0, 0.0);
+  const std::string photo = dir.file("room.png");
+  ASSERT_TRUE(testing::renderRoom(room, camera).saveImage(photo.c_str()));
+  const std::string leuven = testing::photoPath("leuvenA.jpg");
+  const double exifFocal = 29.0 / 43.266615305567875 * std::hypot(751.0, 563.0);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* source;
+    double focal, tolerance;  // no check with a negative tolerance
+  };
+  const Case cases[] = {
+      {{photo, "--focal", "700"}, "given", 700.0, 1e-3},
+      {{photo, "--focal", "700", "--set", "computingSpeed=2"}, "given", 700.0, 1e-3},
+      {{leuven}, "exif", exifFocal, 0.1 * exifFocal},
+      // (What the original chain measures there is its own business.)
+      {{leuven, "--set", "refinedDetection=0"}, "measured", 0.0, -1.0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--json");
+    SCOPED_TRACE(arguments.front() + " " + arguments[1]);
+    const RunResult run = runWith(arguments);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<nlohmann::json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    const nlohmann::json& report = lines[0]["camera"];
+    EXPECT_EQ(report["focalLengthSource"], c.source);
+    if (c.tolerance >= 0) {
+      EXPECT_NEAR(double(report["focalLengthPixels"]), c.focal, c.tolerance);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::tools

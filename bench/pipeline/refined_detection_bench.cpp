@@ -1,8 +1,11 @@
 // The refined detection of the six 640 x 480 shared photographs: milliseconds per photograph
-// at each speed through the driver, and the time of each refined stage on its own.
+// at each speed through the driver (and the original chain's), and the time of each refined
+// stage on its own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "detect/edge_thresholding.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/laplacian.h"
+#include "detect/line_segment_detector.h"
 #include "detect/line_support.h"
 #include "detect/main_lines.h"
 #include "detect/polar_hough.h"
@@ -19,6 +23,7 @@
 #include "detect/refined_vanishing_points.h"
 #include "detect/vanishing_point_search.h"
 #include "pipeline/image_preparation.h"
+#include "pipeline/segment_source.h"
 #include "pipeline/process_scene.h"
 #include "scene/calibration.h"
 #include "scene/refined_calibration.h"
@@ -83,6 +88,8 @@ void OriginalDetection(benchmark::State& state) { runDriver(state, false); }
 // What the stages before the refined ones hand over for one photograph at one speed.
 struct Inputs {
   std::uint32_t width = 0, height = 0;
+  std::uint32_t fullWidth = 0, fullHeight = 0;
+  std::unique_ptr<std::uint8_t[]> fullGray;  // the photograph's own gray levels
   std::unique_ptr<std::uint8_t[]> gray, edges;
   std::vector<std::uint32_t> accumulator, filtered;
   std::uint32_t thetaCells = 0, rhoCells = 0, filteredMaximum = 0;
@@ -96,6 +103,9 @@ Inputs prepare(const std::string& path, std::int32_t speed) {
   in.width = image.width, in.height = image.height;
   in.gray.reset(new std::uint8_t[std::size_t(in.width) * in.height]);
   (void)vorn::convertToGray(in.gray.get(), image.pixels.get(), in.width, in.height, 24);
+  in.fullWidth = in.width, in.fullHeight = in.height;
+  in.fullGray.reset(new std::uint8_t[std::size_t(in.width) * in.height]);
+  std::copy_n(in.gray.get(), std::size_t(in.width) * in.height, in.fullGray.get());
   for (std::int32_t i = 0; i < speed; ++i) {
     std::unique_ptr<std::uint8_t[]> halved;
     (void)vorn::halveGray(halved, in.width, in.height, in.gray.get(), in.width, in.height);
@@ -124,95 +134,81 @@ Inputs prepare(const std::string& path, std::int32_t speed) {
 }
 
 // Each refined stage timed on its own, summed over the six photographs and given per photo:
-// the suppressed main lines, the line support (new), the hemisphere of the supported lines,
-// the refined search with the frame selection, and the refined calibration; beside them the
-// original chain's main lines, hemisphere, search and calibration on the same photographs.
+// the line segments of the photograph (full resolution whatever the speed), their lines in the
+// working picture with duplicates merged, the hemisphere of those lines, the refined search
+// with the frame selection, and the refined calibration; beside them the Hough chain's
+// suppressed main lines and their support on the working picture, which the segments replace.
 void RefinedStages(benchmark::State& state) {
   const std::int32_t speed = std::int32_t(state.range(0));
   const vorn::Settings s;
   std::vector<Inputs> inputs;
   for (const std::string& path : photoPaths()) inputs.push_back(prepare(path, speed));
-  double ms[9] = {};
-  double lines = 0, supported = 0;
+  double ms[7] = {};
+  double segments = 0, houghLines = 0;
   for (auto _ : state) {
     for (const Inputs& in : inputs) {
-      std::vector<vorn::MainLine> main;
-      std::vector<std::uint32_t> contributions;
+      vorn::LineSegmentOptions options;
+      options.scale = vorn::segmentDetectionScale(in.fullWidth, in.fullHeight);
+      options.minLength = vorn::MIN_SEGMENT_LENGTH;
+      std::vector<vorn::LineSegment> found;
       Clock::time_point start = Clock::now();
-      (void)vorn::extractSuppressedMainLines(main, contributions, in.filtered.data(),
-                                       in.accumulator.data(), in.thetaCells, in.rhoCells,
-                                       in.filteredMaximum, s.polarHoughThreshold);
+      (void)vorn::detectLineSegments(found, in.fullGray.get(), in.fullWidth, in.fullHeight, options);
       ms[0] += millisecondsSince(start);
-      vorn::SupportPicture picture;
-      picture.edges = in.edges.get();
-      picture.gray = in.gray.get();
-      picture.width = in.width;
-      picture.height = in.height;
-      std::vector<vorn::SupportedLine> kept;
       start = Clock::now();
-      (void)vorn::measureLineSupport(kept, main.data(), main.size(), picture);
+      std::vector<vorn::SupportedLine> kept =
+          vorn::segmentLines(found, std::ldexp(1.0, -speed), in.width, in.height);
+      vorn::mergeDuplicateLines(kept);
       ms[1] += millisecondsSince(start);
-      lines += double(main.size()), supported += double(kept.size());
-      const std::vector<vorn::MainLine> refinedLines = vorn::supportedMainLines(kept);
+      segments += double(kept.size());
+      const std::vector<vorn::MainLine> lines = vorn::supportedMainLines(kept);
       std::unique_ptr<std::uint32_t[]> hemisphere;
       std::uint32_t maximum = 0;
       start = Clock::now();
-      (void)vorn::hemisphereHough(hemisphere, maximum, refinedLines.data(), nullptr,
-                            std::uint32_t(refinedLines.size()), s.elevationCells, s.azimuthCells,
+      (void)vorn::hemisphereHough(hemisphere, maximum, lines.data(), nullptr,
+                            std::uint32_t(lines.size()), s.elevationCells, s.azimuthCells,
                             s.filterWindowSize, in.width, in.height);
       ms[2] += millisecondsSince(start);
       vorn::RefinedVanishingPoints frame;
       start = Clock::now();
-      const bool found = vorn::findRefinedVanishingPoints(
+      const bool found3 = vorn::findRefinedVanishingPoints(
           frame, hemisphere.get(), kept, nullptr, s.elevationCells, s.azimuthCells,
           s.filterWindowSize, in.width, in.height, s.maxDistanceFromFiniteVp, s.infiniteVpAngle);
       ms[3] += millisecondsSince(start);
       vorn::RefinedCalibration calibration;
       start = Clock::now();
-      if (found) {
+      if (found3) {
         (void)vorn::calibrateRefined(calibration, frame, kept, in.width, in.height, s.infiniteVpAngle);
       }
       ms[4] += millisecondsSince(start);
 
+      std::vector<vorn::MainLine> main;
+      std::vector<std::uint32_t> contributions;
       start = Clock::now();
-      (void)vorn::extractMainLines(main, contributions, in.filtered.data(), in.accumulator.data(),
-                             in.thetaCells, in.rhoCells, in.filteredMaximum,
-                             s.polarHoughThreshold);
+      (void)vorn::extractSuppressedMainLines(main, contributions, in.filtered.data(),
+                                       in.accumulator.data(), in.thetaCells, in.rhoCells,
+                                       in.filteredMaximum, s.polarHoughThreshold);
       ms[5] += millisecondsSince(start);
+      vorn::SupportPicture picture;
+      picture.edges = in.edges.get();
+      picture.gray = in.gray.get();
+      picture.width = in.width;
+      picture.height = in.height;
+      std::vector<vorn::SupportedLine> supported;
       start = Clock::now();
-      (void)vorn::hemisphereHough(hemisphere, maximum, main.data(), nullptr,
-                            std::uint32_t(main.size()), s.elevationCells, s.azimuthCells,
-                            s.filterWindowSize, in.width, in.height);
+      (void)vorn::measureLineSupport(supported, main.data(), main.size(), picture);
       ms[6] += millisecondsSince(start);
-      vorn::VanishingPoint points[3];
-      std::uint8_t infinite[3] = {1, 1, 1};
-      vorn::VpLineClusters clusters;
-      start = Clock::now();
-      const bool three = vorn::findVanishingPoints(
-          points, infinite, clusters, hemisphere.get(), main.data(), nullptr,
-          std::uint32_t(main.size()), s.elevationCells, s.azimuthCells, s.filterWindowSize,
-          in.width, in.height, s.maxDistanceFromFiniteVp, s.infiniteVpAngle,
-          s.maxAngleFromInfiniteVp);
-      ms[7] += millisecondsSince(start);
-      vorn::TipSceneRecord scene{};
-      start = Clock::now();
-      if (three) (void)vorn::calibrateCamera(scene, points, infinite, in.width, in.height);
-      ms[8] += millisecondsSince(start);
+      houghLines += double(supported.size());
       vorn::takeStatus();
     }
   }
   const double runs = double(state.iterations()) * double(inputs.size());
-  const char* names[9] = {"refined_mainLines_ms", "refined_support_ms", "refined_hemisphere_ms",
-                          "refined_search_ms",    "refined_calibration_ms",
-                          "original_mainLines_ms", "original_hemisphere_ms",
-                          "original_search_ms",   "original_calibration_ms"};
-  for (int i = 0; i < 9; ++i) state.counters[names[i]] = ms[i] / runs;
-  // The stages of the refined detection after the common ones (support, search with the frame,
-  // calibration), and what they add to the original search and calibration they replace.
-  state.counters["refined_stages_ms"] = (ms[1] + ms[3] + ms[4]) / runs;
-  state.counters["added_ms"] = (ms[1] + ms[3] + ms[4] - ms[7] - ms[8]) / runs;
-  state.counters["lines_in"] = lines / runs;
-  state.counters["lines_supported"] = supported / runs;
+  const char* names[7] = {"segments_ms",          "segment_lines_ms", "hemisphere_ms",
+                          "search_ms",            "calibration_ms",   "hough_mainLines_ms",
+                          "hough_support_ms"};
+  for (int i = 0; i < 7; ++i) state.counters[names[i]] = ms[i] / runs;
+  state.counters["refined_stages_ms"] = (ms[0] + ms[1] + ms[2] + ms[3] + ms[4]) / runs;
+  state.counters["segments"] = segments / runs;
+  state.counters["hough_lines"] = houghLines / runs;
 }
 
 BENCHMARK(RefinedDetection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
