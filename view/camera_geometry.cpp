@@ -394,12 +394,44 @@ CameraGeometry::CameraGeometry(const TipSceneRecord& scene, const DetectionRepor
   }
 }
 
+namespace {
+
+// The second control segment of an axis lies at least this share of the picture's diagonal away
+// from the first one's line: two pieces of one edge would meet anywhere along it.
+constexpr double CONTROL_SEPARATION = 0.03;
+
+// The distance of point p from the line through segment s (its length when s is a point).
+double distanceFromLine(const ImagePoint& p, const ControlSegment& s) {
+  const double dx = s.ends[1].x - s.ends[0].x, dy = s.ends[1].y - s.ends[0].y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return std::hypot(p.x - s.ends[0].x, p.y - s.ends[0].y);
+  return std::fabs((p.x - s.ends[0].x) * dy - (p.y - s.ends[0].y) * dx) / length;
+}
+
+ImagePoint midpoint(const ControlSegment& s) {
+  return {(s.ends[0].x + s.ends[1].x) / 2, (s.ends[0].y + s.ends[1].y) / 2};
+}
+
+}  // namespace
+
 void CameraGeometry::placeSegments(const CameraPoints& points) {
+  const double separation = CONTROL_SEPARATION * std::hypot(double(width_), double(height_));
   for (int k = 0; k < CAMERA_AXIS_COUNT; ++k) {
+    // The axis's strongest line, then the strongest one well apart from it (else the next).
     std::vector<ControlSegment> strongest;
+    const ControlSegment* next = nullptr;
     for (const Line& line : lines_) {
-      if (line.axis == k && strongest.size() < AXIS_SEGMENT_COUNT) strongest.push_back(line.segment);
+      if (line.axis != k) continue;
+      if (strongest.empty()) {
+        strongest.push_back(line.segment);
+      } else if (distanceFromLine(midpoint(line.segment), strongest.front()) >= separation) {
+        next = &line.segment;
+        break;
+      } else if (next == nullptr) {
+        next = &line.segment;
+      }
     }
+    if (next != nullptr) strongest.push_back(*next);
     const auto segments =
         segmentsToward(points.points[k], points.infinite[k] != 0, strongest, width_, height_);
     for (int i = 0; i < AXIS_SEGMENT_COUNT; ++i) handles_.segments[k][i] = segments[i];

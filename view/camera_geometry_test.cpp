@@ -219,6 +219,34 @@ TEST(CameraGeometryTest, StartsOnTheDetectedLinesAndUsesTheDetection) {
   }
 }
 
+// Two pieces of one edge would meet anywhere along it: the second segment of an axis is the
+// strongest line well apart from the first, even when a piece of the first's edge is stronger.
+TEST(CameraGeometryTest, TheSecondSegmentLiesApartFromTheFirst) {
+  const TipSceneRecord scene = knownScene({60, 30, -12});
+  DetectionReport report;
+  report.workingWidth = W;
+  report.workingHeight = H;
+  const CameraPoints truth = pointsOfCamera(scene, W, H, infiniteVpAngle());
+  for (int k = 0; k < 3; ++k) {
+    report.points[k] = truth.points[k];
+    report.infinite[k] = truth.infinite[k];
+  }
+  const ControlSegment first = edge(scene, {-5.0, -10.0, -90.0}, 0);
+  const ControlSegment apart = edge(scene, {-5.0, 8.0, -70.0}, 0);
+  const ImagePoint middle = {(first.ends[0].x + first.ends[1].x) / 2,
+                             (first.ends[0].y + first.ends[1].y) / 2};
+  auto line = [](const ImagePoint& a, const ImagePoint& b, float weight) {
+    return DetectedLine{float(a.x), float(a.y), float(b.x), float(b.y), weight, 0};
+  };
+  report.lines = {line(first.ends[0], first.ends[1], 30), line(middle, first.ends[1], 20),
+                  line(apart.ends[0], apart.ends[1], 10)};
+  CameraGeometry geometry(scene, &report, nullptr, W, H);
+  geometry.useDetected();
+  const ControlSegment& second = geometry.handles().segments[0][1];
+  EXPECT_NEAR(second.ends[0].x, apart.ends[0].x, 0.05);
+  EXPECT_NEAR(second.ends[1].y, apart.ends[1].y, 0.05);
+}
+
 TEST(CameraGeometryTest, HandlesStayInTheMarginAndEveryEditUndoes) {
   CameraGeometry geometry(knownScene({60, 30, -12}), nullptr, nullptr, W, H);
   const CameraHandles start = geometry.handles();
