@@ -1,0 +1,172 @@
+// Cutting a foreground object's RGBA texture out of the photograph, and finding the wall texels
+// it hides.
+#include "scene/object_texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/settings.h"
+#include "core/status.h"
+#include "scene/bilinear_sampler.h"
+#include "scene/textures.h"
+
+namespace vorn {
+
+namespace {
+
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The object's outline in the coordinates of its plane: along `across` and up.
+class PlaneOutline {
+ public:
+  explicit PlaneOutline(const ForegroundObject& object) : across_(object.across) {
+    for (const Vec3& p : object.points) xs_.push_back(dot(p, across_)), ys_.push_back(p[1]);
+    // The plane's distance from the viewer along the viewing direction laid flat.
+    depth_ = -dot(object.foot, object.normal);
+    away_ = {-object.normal[0], -object.normal[1], -object.normal[2]};
+  }
+
+  // Even-odd rule: a point on the plane at (x, y) is inside.
+  bool contains(double x, double y) const {
+    bool inside = false;
+    for (std::size_t i = 0, j = xs_.size() - 1; i < xs_.size(); j = i++) {
+      if ((ys_[i] > y) != (ys_[j] > y) &&
+          x < (xs_[j] - xs_[i]) * (y - ys_[i]) / (ys_[j] - ys_[i]) + xs_[i]) {
+        inside = !inside;
+      }
+    }
+    return inside;
+  }
+
+  // True when the box-frame point q lies behind the plane and the viewer's ray to it crosses
+  // the plane inside the outline.
+  bool hides(const Vec3& q) const {
+    const double along = dot(q, away_);
+    if (!(along > depth_)) return false;
+    const double s = depth_ / along;
+    return contains(s * dot(q, across_), s * q[1]);
+  }
+
+  double across(const Vec3& p) const { return dot(p, across_); }
+
+ private:
+  Vec3 across_, away_;
+  double depth_;
+  std::vector<double> xs_, ys_;
+};
+
+Vec3 toBoxFrame(const ObjectCamera& camera, const float* p) {
+  const auto& r = camera.rotation;
+  return {r[0] * p[0] + r[3] * p[1] + r[6] * p[2], r[1] * p[0] + r[4] * p[1] + r[7] * p[2],
+          r[2] * p[0] + r[5] * p[1] + r[8] * p[2]};
+}
+
+// Normalised photograph coordinates (-1..+1 across the width and the height, ny up) of a
+// camera-frame point in front of the camera.
+void project(const ObjectCamera& camera, double aspect, const Vec3& p, double& nx, double& ny) {
+  nx = -camera.focalLength * (p[0] / p[2]) * aspect;
+  ny = -camera.focalLength * (p[1] / p[2]);
+}
+
+}  // namespace
+
+bool extractObjectTexture(const ObjectCamera& camera, const ForegroundObject& object,
+                          const Image& photograph, std::unique_ptr<Image>& texture) {
+  const std::int32_t maxSize = maxTextureSize();
+  if (photograph.empty() || photograph.width == 0 || photograph.height == 0 || maxSize < 1 ||
+      object.points.size() < MIN_OBJECT_POINTS || !(camera.focalLength > 0.0) ||
+      !std::isfinite(camera.focalLength)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    setStatusDetail("no object, camera or photograph to cut the object's texture from");
+    return false;
+  }
+  std::optional<Image> converted;
+  const Image* photo = &photograph;
+  if (photograph.bitsPerPixel != 24) {
+    converted.emplace(photograph);
+    converted->convertToRgb24();
+    if (converted->bitsPerPixel != 24) {
+      setStatus(STATUS_INVALID_ARGUMENT);
+      setStatusDetail("the photograph cannot be turned into RGB");
+      return false;
+    }
+    photo = &*converted;
+  }
+  const double aspect = double(photo->height) / double(photo->width);
+
+  // The sides from the rectangle's extent in the photograph, its corners all in front of the
+  // camera (the object stands in front of the viewer).
+  Vec3 corners[4];
+  double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (int k = 0; k < 4; ++k) {
+    corners[k] = toCameraFrame(camera, object.corners[std::size_t(k)]);
+    double nx, ny;
+    project(camera, aspect, corners[k], nx, ny);
+    minX = std::min(minX, nx), maxX = std::max(maxX, nx);
+    minY = std::min(minY, ny), maxY = std::max(maxY, ny);
+  }
+  const std::int32_t tw = textureSide((maxX - minX) * photo->width * 0.5, maxSize);
+  const std::int32_t th = textureSide((maxY - minY) * photo->height * 0.5, maxSize);
+
+  const PlaneOutline outline(object);
+  const BilinearSampler sampler(photo->pixels.get(), std::int32_t(photo->width),
+                                float(photo->width), float(photo->height));
+  const Vec3& bottomLeft = object.corners[0];
+  const double left = outline.across(bottomLeft), bottom = bottomLeft[1];
+  const double width = outline.across(object.corners[1]) - left;
+  const double height = object.corners[3][1] - bottom;
+  Vec3 u, v;  // camera-frame edges from corner 0 to corners 1 and 3
+  for (int axis = 0; axis < 3; ++axis) {
+    u[std::size_t(axis)] = corners[1][std::size_t(axis)] - corners[0][std::size_t(axis)];
+    v[std::size_t(axis)] = corners[3][std::size_t(axis)] - corners[0][std::size_t(axis)];
+  }
+
+  auto result = std::make_unique<Image>(std::uint32_t(tw), std::uint32_t(th), std::uint8_t(32));
+  for (std::int32_t i = 0; i < th; ++i) {
+    const double t = (i + 0.5) / th;
+    std::uint8_t* out = result->rows[i];
+    for (std::int32_t j = 0; j < tw; ++j, out += 4) {
+      const double s = (j + 0.5) / tw;
+      if (!outline.contains(left + s * width, bottom + t * height)) {
+        out[0] = out[1] = out[2] = 0;
+        out[3] = OBJECT_TRANSPARENT;
+        continue;
+      }
+      Vec3 p;
+      for (int axis = 0; axis < 3; ++axis) {
+        const std::size_t a = std::size_t(axis);
+        p[a] = corners[0][a] + s * u[a] + t * v[a];
+      }
+      double nx, ny;
+      project(camera, aspect, p, nx, ny);
+      sampler.sample(out, float((nx + 1.0) * 0.5), float((ny + 1.0) * 0.5));
+      out[3] = OBJECT_OPAQUE;
+    }
+  }
+  texture = std::move(result);
+  return true;
+}
+
+std::vector<std::uint8_t> hiddenTexels(const ObjectCamera& camera, const ForegroundObject& object,
+                                       const float* p0, const float* p1, const float* p3,
+                                       std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || object.points.size() < MIN_OBJECT_POINTS) return {};
+  const PlaneOutline outline(object);
+  const Vec3 origin = toBoxFrame(camera, p0);
+  const Vec3 end1 = toBoxFrame(camera, p1), end3 = toBoxFrame(camera, p3);
+  std::vector<std::uint8_t> mask(std::size_t(width) * height, 0);
+  for (std::uint32_t i = 0; i < height; ++i) {
+    const double t = double(i) / height;
+    for (std::uint32_t j = 0; j < width; ++j) {
+      const double s = double(j) / width;
+      Vec3 q;
+      for (std::size_t a = 0; a < 3; ++a)
+        q[a] = origin[a] + s * (end1[a] - origin[a]) + t * (end3[a] - origin[a]);
+      mask[std::size_t(i) * width + j] = outline.hides(q) ? 1 : 0;
+    }
+  }
+  return mask;
+}
+
+}  // namespace vorn
