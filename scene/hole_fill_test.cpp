@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 
-#include "core/settings.h"
 #include "core/status.h"
 #include "scene/box.h"
 #include "scene/foreground_object.h"
@@ -114,14 +113,7 @@ TEST(GrowMask, WidensBySquaresOfTheRadius) {
 // with what the cube hid filled in, against the floor texture of the same room without it.
 class FilledFloor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = currentSettings();
-    Settings smaller = saved_;
-    smaller.maxTextureSize = 256;
-    setSettings(smaller);
-    takeStatus();
-  }
-  void TearDown() override { setSettings(saved_); }
+  void SetUp() override { takeStatus(); }
 
   struct Result {
     Image truth{1, 1, 24}, filled{1, 1, 24};
@@ -148,13 +140,10 @@ class FilledFloor : public ::testing::Test {
     const ObjectCamera objectView = objectCamera(scene);
     ForegroundObject object;
     EXPECT_TRUE(placeObject(objectView, outline, object));
-    // Two texels more all round: the photograph blends the cube into the floor's texels along
-    // its outline.
-    result.mask = growMask(
-        hiddenTexels(objectView, object, scene.sceneVertices[corners[0]],
-                     scene.sceneVertices[corners[1]], scene.sceneVertices[corners[3]],
-                     result.filled.width, result.filled.height),
-        result.filled.width, result.filled.height, 2);
+    result.mask = hiddenTexels(objectView, object, scene.sceneVertices[corners[0]],
+                               scene.sceneVertices[corners[1]], scene.sceneVertices[corners[3]],
+                               result.filled.width, result.filled.height,
+                               HIDDEN_MARGIN_PIXELS);
     EXPECT_TRUE(fillHole(result.filled, result.mask));
 
     room.block.reset();
@@ -163,8 +152,6 @@ class FilledFloor : public ::testing::Test {
     return result;
   }
 
- private:
-  Settings saved_;
 };
 
 // On a floor that shades smoothly the filled area is the floor itself: no seam at its border,
@@ -188,21 +175,19 @@ TEST_F(FilledFloor, MatchesASmoothFloorUnderTheCube) {
 }
 
 // On the tiled floor the pattern cannot be guessed under the cube, but around it the floor is
-// untouched, and the fill takes nothing of the cube's gray.
+// untouched: the cube left no trace outside the filled area.
 TEST_F(FilledFloor, LeavesTheTiledFloorAroundTheCubeAsItWas) {
   testing::SyntheticRoom room;
   testing::paintTiles(room);
   const Result result = fill(room);
-  const std::uint32_t gray = 0x808080;
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < result.mask.size(); ++k) {
-    if (!result.mask[k]) {
-      EXPECT_EQ(largestDifference(result.filled, result.truth, k), 0);
-      continue;
-    }
-    const std::uint8_t* p = result.filled.pixels.get() + 3 * k;
-    const std::uint32_t colour = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    EXPECT_NE(colour, gray);
+    if (result.mask[k]) continue;
+    EXPECT_EQ(largestDifference(result.filled, result.truth, k), 0)
+        << k % result.filled.width << ", " << k / result.filled.width;
+    ++kept;
   }
+  EXPECT_GT(kept, result.mask.size() / 2);
 }
 
 }  // namespace

@@ -17,50 +17,74 @@ namespace {
 
 double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// Even-odd rule: (x, y) is inside the polygon of those vertices.
+bool insidePolygon(const std::vector<double>& xs, const std::vector<double>& ys, double x,
+                   double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = xs.size() - 1; i < xs.size(); j = i++) {
+    if ((ys[i] > y) != (ys[j] > y) &&
+        x < (xs[j] - xs[i]) * (y - ys[i]) / (ys[j] - ys[i]) + xs[i]) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
 // The object's outline in the coordinates of its plane: along `across` and up.
 class PlaneOutline {
  public:
   explicit PlaneOutline(const ForegroundObject& object) : across_(object.across) {
     for (const Vec3& p : object.points) xs_.push_back(dot(p, across_)), ys_.push_back(p[1]);
-    // The plane's distance from the viewer along the viewing direction laid flat.
-    depth_ = -dot(object.foot, object.normal);
-    away_ = {-object.normal[0], -object.normal[1], -object.normal[2]};
   }
 
-  // Even-odd rule: a point on the plane at (x, y) is inside.
-  bool contains(double x, double y) const {
-    bool inside = false;
-    for (std::size_t i = 0, j = xs_.size() - 1; i < xs_.size(); j = i++) {
-      if ((ys_[i] > y) != (ys_[j] > y) &&
-          x < (xs_[j] - xs_[i]) * (y - ys_[i]) / (ys_[j] - ys_[i]) + xs_[i]) {
-        inside = !inside;
-      }
-    }
-    return inside;
-  }
-
-  // True when the box-frame point q lies behind the plane and the viewer's ray to it crosses
-  // the plane inside the outline.
-  bool hides(const Vec3& q) const {
-    const double along = dot(q, away_);
-    if (!(along > depth_)) return false;
-    const double s = depth_ / along;
-    return contains(s * dot(q, across_), s * q[1]);
-  }
+  // A point on the plane at (x, y) is inside.
+  bool contains(double x, double y) const { return insidePolygon(xs_, ys_, x, y); }
 
   double across(const Vec3& p) const { return dot(p, across_); }
 
  private:
-  Vec3 across_, away_;
-  double depth_;
+  Vec3 across_;
   std::vector<double> xs_, ys_;
 };
 
-Vec3 toBoxFrame(const ObjectCamera& camera, const float* p) {
-  const auto& r = camera.rotation;
-  return {r[0] * p[0] + r[3] * p[1] + r[6] * p[2], r[1] * p[0] + r[4] * p[1] + r[7] * p[2],
-          r[2] * p[0] + r[5] * p[1] + r[8] * p[2]};
-}
+// The outline in photograph pixels, with the distance from a pixel position to it.
+class PixelOutline {
+ public:
+  PixelOutline(const ObjectCamera& camera, const ForegroundObject& object) {
+    for (const Vec3& p : object.points) {
+      double px, py;
+      toPixel(camera, toCameraFrame(camera, p), px, py);
+      xs_.push_back(px), ys_.push_back(py);
+    }
+  }
+
+  // Inside or within margin of an edge.
+  bool covers(double x, double y, double margin) const {
+    if (insidePolygon(xs_, ys_, x, y)) return true;
+    if (!(margin > 0.0)) return false;
+    double nearest = INFINITY;
+    for (std::size_t i = 0, j = xs_.size() - 1; i < xs_.size(); j = i++) {
+      const double ex = xs_[i] - xs_[j], ey = ys_[i] - ys_[j];
+      const double squared = ex * ex + ey * ey;
+      const double along =
+          squared > 0.0 ? std::clamp(((x - xs_[j]) * ex + (y - ys_[j]) * ey) / squared, 0.0, 1.0)
+                        : 0.0;
+      nearest = std::min(nearest, std::hypot(x - xs_[j] - along * ex, y - ys_[j] - along * ey));
+    }
+    return nearest < margin;
+  }
+
+  // Continuous pixel coordinates of a camera-frame point in front of the camera (pixel centres
+  // at half-integers).
+  static void toPixel(const ObjectCamera& camera, const Vec3& p, double& px, double& py) {
+    const double x = -camera.focalLength * p[0] / p[2], y = -camera.focalLength * p[1] / p[2];
+    px = (x * camera.imageHeight + camera.imageWidth) / 2.0;
+    py = (camera.imageHeight - y * camera.imageHeight) / 2.0;
+  }
+
+ private:
+  std::vector<double> xs_, ys_;
+};
 
 // Normalised photograph coordinates (-1..+1 across the width and the height, ny up) of a
 // camera-frame point in front of the camera.
@@ -150,20 +174,24 @@ bool extractObjectTexture(const ObjectCamera& camera, const ForegroundObject& ob
 
 std::vector<std::uint8_t> hiddenTexels(const ObjectCamera& camera, const ForegroundObject& object,
                                        const float* p0, const float* p1, const float* p3,
-                                       std::uint32_t width, std::uint32_t height) {
+                                       std::uint32_t width, std::uint32_t height,
+                                       double marginPixels) {
   if (width == 0 || height == 0 || object.points.size() < MIN_OBJECT_POINTS) return {};
-  const PlaneOutline outline(object);
-  const Vec3 origin = toBoxFrame(camera, p0);
-  const Vec3 end1 = toBoxFrame(camera, p1), end3 = toBoxFrame(camera, p3);
+  const PixelOutline outline(camera, object);
+  const Vec3 origin = {p0[0], p0[1], p0[2]};
+  const Vec3 u = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  const Vec3 v = {p3[0] - p0[0], p3[1] - p0[1], p3[2] - p0[2]};
   std::vector<std::uint8_t> mask(std::size_t(width) * height, 0);
   for (std::uint32_t i = 0; i < height; ++i) {
     const double t = double(i) / height;
     for (std::uint32_t j = 0; j < width; ++j) {
       const double s = double(j) / width;
-      Vec3 q;
-      for (std::size_t a = 0; a < 3; ++a)
-        q[a] = origin[a] + s * (end1[a] - origin[a]) + t * (end3[a] - origin[a]);
-      mask[std::size_t(i) * width + j] = outline.hides(q) ? 1 : 0;
+      Vec3 q;  // camera frame
+      for (std::size_t a = 0; a < 3; ++a) q[a] = origin[a] + s * u[a] + t * v[a];
+      if (!(q[2] < 0.0)) continue;  // not in front of the camera: not in the photograph
+      double px, py;
+      PixelOutline::toPixel(camera, q, px, py);
+      if (outline.covers(px, py, marginPixels)) mask[std::size_t(i) * width + j] = 1;
     }
   }
   return mask;

@@ -25,13 +25,22 @@ constexpr std::uint8_t OBJECT_TRANSPARENT = 0;
 [[nodiscard]] bool extractObjectTexture(const ObjectCamera& camera, const ForegroundObject& object,
                                         const Image& photograph, std::unique_ptr<Image>& texture);
 
+// How far around an object's outline, in photograph pixels, a wall texel still counts as
+// hidden: the photograph's pixels along the outline blend the object with the wall behind it,
+// a wall texel blends the four pixels around its sample, and the wall textures' sampling
+// lands up to one and a half pixels from the point's own pixel toward the photograph's edges.
+constexpr double HIDDEN_MARGIN_PIXELS = 3.0;
+
 // The texels of a wall texture (width x height, laid as extracted: the texel of row i and
 // column j stands for P0 + (j / width) U + (i / height) V, with U = P1 - P0 and V = P3 - P0
-// in the camera frame) that the object hides: 1 where the texel's point lies behind the
-// object's plane and the viewer's ray to it crosses the plane inside the object's outline, 0
-// elsewhere; row after row. Empty for a zero size or an object without three points.
+// in the camera frame) that the object hides: 1 where the texel's point shows in the
+// photograph inside the object's outline or within marginPixels of it, 0 elsewhere; row after
+// row. Inside the room every wall lies behind the objects standing in it, so whatever the
+// photograph shows there is the object. Empty for a zero size or an object without
+// three points.
 std::vector<std::uint8_t> hiddenTexels(const ObjectCamera& camera, const ForegroundObject& object,
                                        const float* p0, const float* p1, const float* p3,
-                                       std::uint32_t width, std::uint32_t height);
+                                       std::uint32_t width, std::uint32_t height,
+                                       double marginPixels);
 
 }  // namespace vorn

@@ -156,7 +156,7 @@ TEST_F(ObjectTexture, HiddenTexelsAreWhereTheFloorTextureShowsTheObject) {
   const auto mask =
       hiddenTexels(camera, object, scene_.sceneVertices[corners[0]],
                    scene_.sceneVertices[corners[1]], scene_.sceneVertices[corners[3]],
-                   floor.width, floor.height);
+                   floor.width, floor.height, 0.0);
   ASSERT_EQ(mask.size(), std::size_t(floor.width) * floor.height);
   const auto at = [&](std::int64_t i, std::int64_t j) {
     i = std::clamp<std::int64_t>(i, 0, floor.height - 1);
