@@ -110,7 +110,7 @@ TEST(GrowMask, WidensBySquaresOfTheRadius) {
 }
 
 // A gray cube on the floor of the synthetic room: the floor texture cut from the photograph,
-// with what the cube hid filled in, against the floor texture of the same room without it.
+// with the cube taken out of the walls, against the floor texture of the same room without it.
 class FilledFloor : public ::testing::Test {
  protected:
   void SetUp() override { takeStatus(); }
@@ -134,17 +134,17 @@ class FilledFloor : public ::testing::Test {
     // Low and near enough that the floor it hides ends before the back wall.
     room.block = testing::SyntheticBlock{3.0, -40.0, 8.0, 8.0, 6.0, 25.0};
     EXPECT_TRUE(extractTextures(scene, testing::renderRoom(room, camera)));
-    result.filled = *scene.textures[POLYGON_FLOOR];
     std::vector<PixelPoint> outline;
     for (const auto& p : testing::blockOutline(room, camera)) outline.push_back({p[0], p[1]});
     const ObjectCamera objectView = objectCamera(scene);
-    ForegroundObject object;
-    EXPECT_TRUE(placeObject(objectView, outline, object));
-    result.mask = hiddenTexels(objectView, object, scene.sceneVertices[corners[0]],
+    std::vector<ForegroundObject> objects(1);
+    EXPECT_TRUE(placeObject(objectView, outline, objects[0]));
+    const Image& floor = *scene.textures[POLYGON_FLOOR];
+    result.mask = hiddenTexels(objectView, objects[0], scene.sceneVertices[corners[0]],
                                scene.sceneVertices[corners[1]], scene.sceneVertices[corners[3]],
-                               result.filled.width, result.filled.height,
-                               HIDDEN_MARGIN_PIXELS);
-    EXPECT_TRUE(fillHole(result.filled, result.mask));
+                               floor.width, floor.height, HIDDEN_MARGIN_PIXELS);
+    EXPECT_TRUE(removeObjectsFromWalls(scene, objects));
+    result.filled = floor;
 
     room.block.reset();
     EXPECT_TRUE(extractTextures(scene, testing::renderRoom(room, camera)));

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "scene/bilinear_sampler.h"
+#include "scene/hole_fill.h"
 #include "scene/textures.h"
 
 namespace vorn {
@@ -195,6 +196,44 @@ std::vector<std::uint8_t> hiddenTexels(const ObjectCamera& camera, const Foregro
     }
   }
   return mask;
+}
+
+bool removeObjectsFromWalls(TipScene& scene, const std::vector<ForegroundObject>& objects) {
+  const ObjectCamera camera = objectCamera(scene);
+  if (!(camera.focalLength > 0.0) || !std::isfinite(camera.focalLength) ||
+      !(camera.imageWidth > 0.0) || !(camera.imageHeight > 0.0)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    setStatusDetail("the scene has no calibrated camera to find what its objects hide");
+    return false;
+  }
+  // Checked for every wall first, so that a refusal leaves every texture as it was.
+  const auto* firstCorner = &scene.polygons[0][0];
+  if (std::any_of(firstCorner, firstCorner + 4 * POLYGON_COUNT,
+                  [](std::int32_t c) { return c < 0 || c > 7; })) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    setStatusDetail("a wall of the scene names a corner the box does not have");
+    return false;
+  }
+  for (int wall = 0; wall < POLYGON_COUNT; ++wall) {
+    Image* texture = scene.textures[std::size_t(wall)].get();
+    if (texture == nullptr || texture->empty()) continue;
+    const std::int32_t* corners = scene.polygons[wall];
+    std::vector<std::uint8_t> mask(std::size_t(texture->width) * texture->height, 0);
+    std::size_t hidden = 0;
+    for (const ForegroundObject& object : objects) {
+      const auto covered = hiddenTexels(camera, object, scene.sceneVertices[corners[0]],
+                                        scene.sceneVertices[corners[1]],
+                                        scene.sceneVertices[corners[3]], texture->width,
+                                        texture->height, HIDDEN_MARGIN_PIXELS);
+      for (std::size_t k = 0; k < covered.size(); ++k) {
+        if (covered[k] && !mask[k]) mask[k] = 1, ++hidden;
+      }
+    }
+    // Nothing hidden, or nothing left to fill from.
+    if (hidden == 0 || hidden == mask.size()) continue;
+    if (!fillHole(*texture, mask)) return false;
+  }
+  return true;
 }
 
 }  // namespace vorn

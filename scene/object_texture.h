@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/tip_scene.h"
 #include "scene/foreground_object.h"
 
 namespace vorn {
@@ -42,5 +43,12 @@ std::vector<std::uint8_t> hiddenTexels(const ObjectCamera& camera, const Foregro
                                        const float* p0, const float* p1, const float* p3,
                                        std::uint32_t width, std::uint32_t height,
                                        double marginPixels);
+
+// Takes the objects out of the scene's wall textures: in every wall texture there is, the
+// texels the objects hide (with HIDDEN_MARGIN_PIXELS) are filled from their surroundings
+// (scene/hole_fill.h). A wall the objects hide entirely is left as it was. Status 5 for a scene
+// without a positive focal length and image size, or a wall naming a corner outside 0..7.
+[[nodiscard]] bool removeObjectsFromWalls(TipScene& scene,
+                                          const std::vector<ForegroundObject>& objects);
 
 }  // namespace vorn

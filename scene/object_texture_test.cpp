@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/settings.h"
 #include "core/status.h"
@@ -134,6 +135,30 @@ TEST_F(ObjectTexture, RefusesNothingToCutFrom) {
   EXPECT_FALSE(extractObjectTexture(camera, object, empty, texture));
   EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(texture.get(), kept);
+}
+
+TEST_F(ObjectTexture, WallsAreNotTouchedWithoutACameraOrWithBadCorners) {
+  ASSERT_TRUE(extractTextures(scene_, photo_));
+  const Image before = *scene_.textures[POLYGON_FLOOR];
+  // The background comes before the floor: a refusal must not leave it half done.
+  const Image background = *scene_.textures[POLYGON_BACKGROUND];
+  const std::vector<ForegroundObject> objects = {object};
+  const auto unchanged = [&] {
+    return std::memcmp(before.pixels.get(), scene_.textures[POLYGON_FLOOR]->pixels.get(),
+                       before.pixelBytes()) == 0 &&
+           std::memcmp(background.pixels.get(),
+                       scene_.textures[POLYGON_BACKGROUND]->pixels.get(),
+                       background.pixelBytes()) == 0;
+  };
+  scene_.focalLength = 0.0f;
+  EXPECT_FALSE(removeObjectsFromWalls(scene_, objects));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  EXPECT_TRUE(unchanged());
+  testing::putTrueCalibration(scene_, room_, camera_);
+  scene_.polygons[POLYGON_FLOOR][2] = 9;
+  EXPECT_FALSE(removeObjectsFromWalls(scene_, objects));
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  EXPECT_TRUE(unchanged());
 }
 
 // The floor texels the mask calls hidden show the panel in the floor's texture; the others show
