@@ -53,10 +53,10 @@ Vec toBoxFrame(const std::array<double, 9>& r, const Vec& d) {
 
 // The wall a ray from the viewer along box direction d meets first, and where; -1 when it
 // leaves through the open front.
-int castRay(const SyntheticRoom& room, const Vec& d, Vec& hit) {
+int castRay(const SyntheticRoom& room, const Vec& d, Vec& hit, double& t) {
   if (!(d[2] < 0.0)) return -1;
   int wall = 0;
-  double t = -room.backgroundDistance / d[2];
+  t = -room.backgroundDistance / d[2];
   const auto consider = [&](double distance, double component, int candidate) {
     const double along = distance / component;
     if (along < t) t = along, wall = candidate;
@@ -74,6 +74,48 @@ void wallCoordinates(const WallFrame& frame, const Vec& point, double& s, double
   const Vec offset = minus(point, frame.origin);
   s = dot(offset, frame.edge1) / dot(frame.edge1, frame.edge1);
   t = dot(offset, frame.edge3) / dot(frame.edge3, frame.edge3);
+}
+
+// The block's axes: across its front face, up, and out of its front face.
+struct BlockFrame {
+  Vec centre, across, out;
+};
+
+BlockFrame blockFrame(const SyntheticRoom& room) {
+  const SyntheticBlock& block = *room.block;
+  const double yaw = block.yawDegrees * std::numbers::pi / 180.0;
+  return {{block.x, -room.floorDistance, block.z},
+          {std::cos(yaw), 0.0, -std::sin(yaw)},
+          {std::sin(yaw), 0.0, std::cos(yaw)}};
+}
+
+// Where a ray from the viewer along d enters the block: the ray parameter, or infinity when it
+// misses. Slabs along the block's three axes; a slab of no thickness (a panel) is hit where the
+// ray crosses its plane.
+double castBlock(const SyntheticRoom& room, const Vec& d) {
+  if (!room.block) return INFINITY;
+  const SyntheticBlock& block = *room.block;
+  const BlockFrame frame = blockFrame(room);
+  const Vec origin = minus(Vec{0.0, 0.0, 0.0}, frame.centre);
+  const Vec up{0.0, 1.0, 0.0};
+  const struct {
+    Vec axis;
+    double low, high;
+  } slabs[3] = {{frame.across, -block.width / 2.0, block.width / 2.0},
+                {up, 0.0, block.height},
+                {frame.out, -block.depth / 2.0, block.depth / 2.0}};
+  double enter = 0.0, leave = INFINITY;
+  for (const auto& slab : slabs) {
+    const double start = dot(origin, slab.axis), rate = dot(d, slab.axis);
+    if (rate == 0.0) {
+      if (start < slab.low || start > slab.high) return INFINITY;
+      continue;
+    }
+    double t0 = (slab.low - start) / rate, t1 = (slab.high - start) / rate;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0), leave = std::min(leave, t1);
+  }
+  return enter <= leave && enter > 0.0 ? enter : INFINITY;
 }
 
 double wrapAngle(double angle) { return angle < 0.0 ? angle + 2.0 * std::numbers::pi : angle; }
@@ -173,11 +215,18 @@ Image renderRoom(const SyntheticRoom& room, const SyntheticCamera& camera, int s
           const double px = column + (a + 0.5) / n, py = row + (b + 0.5) / n;
           const Vec ray{(2.0 * px - w) / h, -(2.0 * py - h) / h, -f};
           Vec hit;
-          const int wall = castRay(room, toBoxFrame(camera.rotation, ray), hit);
+          double along;
+          const Vec d = toBoxFrame(camera.rotation, ray);
+          const int wall = castRay(room, d, hit, along);
           if (wall < 0) continue;  // out through the open front: black
-          double s, t;
-          wallCoordinates(frames[wall], hit, s, t);
-          const std::uint32_t colour = wallColour(room, wall, s, t);
+          std::uint32_t colour;
+          if (castBlock(room, d) < along) {
+            colour = room.block->colour;
+          } else {
+            double s, t;
+            wallCoordinates(frames[wall], hit, s, t);
+            colour = wallColour(room, wall, s, t);
+          }
           sum[0] += colour >> 16, sum[1] += (colour >> 8) & 0xFF, sum[2] += colour & 0xFF;
         }
       }
@@ -218,6 +267,56 @@ bool projectToPixel(const SyntheticCamera& camera, const std::array<double, 3>& 
   px = (x * camera.height + camera.width) / 2.0;
   py = (camera.height - y * camera.height) / 2.0;
   return true;
+}
+
+std::array<std::array<double, 3>, 8> blockCorners(const SyntheticRoom& room) {
+  const SyntheticBlock& block = *room.block;
+  const BlockFrame frame = blockFrame(room);
+  std::array<std::array<double, 3>, 8> corners{};
+  const double alongs[4] = {-0.5, 0.5, 0.5, -0.5}, outs[4] = {0.5, 0.5, -0.5, -0.5};
+  for (int level = 0; level < 2; ++level) {
+    for (int k = 0; k < 4; ++k) {
+      Vec& c = corners[std::size_t(4 * level + k)];
+      for (int axis = 0; axis < 3; ++axis) {
+        c[std::size_t(axis)] = frame.centre[std::size_t(axis)] +
+                               alongs[k] * block.width * frame.across[std::size_t(axis)] +
+                               outs[k] * block.depth * frame.out[std::size_t(axis)];
+      }
+      c[1] += level * block.height;
+    }
+  }
+  return corners;
+}
+
+std::vector<std::array<double, 2>> blockOutline(const SyntheticRoom& room,
+                                                const SyntheticCamera& camera) {
+  if (!room.block) return {};
+  std::vector<std::array<double, 2>> points;
+  for (const Vec& c : blockCorners(room)) {
+    double px, py;
+    if (!projectToPixel(camera, c, px, py)) return {};
+    points.push_back({px, py});
+  }
+  // Monotone chain; y grows downward, so a left turn in (x, y) is clockwise on the screen and
+  // the chain is reversed at the end.
+  std::sort(points.begin(), points.end());
+  const auto cross = [](const std::array<double, 2>& o, const std::array<double, 2>& a,
+                        const std::array<double, 2>& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  std::vector<std::array<double, 2>> hull(2 * points.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    while (n >= 2 && cross(hull[n - 2], hull[n - 1], points[i]) <= 0.0) --n;
+    hull[n++] = points[i];
+  }
+  for (std::size_t i = points.size() - 1, lower = n + 1; i-- > 0;) {
+    while (n >= lower && cross(hull[n - 2], hull[n - 1], points[i]) <= 0.0) --n;
+    hull[n++] = points[i];
+  }
+  hull.resize(n - 1);
+  std::reverse(hull.begin(), hull.end());
+  return hull;
 }
 
 TrueVanishingPoints trueVanishingPoints(const SyntheticCamera& camera, double infiniteAngle) {

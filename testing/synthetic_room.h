@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/image.h"
@@ -53,6 +54,20 @@ struct SyntheticCamera {
   double fieldOfViewDegrees() const;
 };
 
+// A block of one flat colour standing on the floor inside the room: its bottom face on the
+// floor, centred on (x, z) of the floor; its front face, width by height, faces direction yaw
+// (0: toward the viewer, +z; positive turns it toward +x, as a camera panned by the same angle
+// looks at it square on). A depth of 0 makes it a flat panel.
+struct SyntheticBlock {
+  double x = 0.0;
+  double z = -60.0;
+  double width = 10.0;
+  double depth = 0.0;
+  double height = 15.0;
+  double yawDegrees = 0.0;
+  std::uint32_t colour = 0x808080;
+};
+
 struct SyntheticRoom {
   double backgroundDistance = 100.0;
   double leftWallDistance = 20.0;
@@ -61,7 +76,19 @@ struct SyntheticRoom {
   double ceilingDistance = 20.0;
   // Five 24-bit pictures, in wall order; paintTiles fills them.
   std::vector<Image> walls;
+  // An object in front of the walls, drawn by renderRoom when present.
+  std::optional<SyntheticBlock> block;
 };
+
+// The eight corners of the room's block in the box frame: the four of the floor face, then the
+// four above them (each face bottom left, bottom right, rear right, rear left as seen from its
+// front). Needs the block.
+std::array<std::array<double, 3>, 8> blockCorners(const SyntheticRoom& room);
+// The block's outline in the photograph: the convex hull of its projected corners in continuous
+// pixel coordinates, counter-clockwise on the screen; empty when a corner is not in front of
+// the camera or there is no block.
+std::vector<std::array<double, 2>> blockOutline(const SyntheticRoom& room,
+                                                const SyntheticCamera& camera);
 
 // The focal length of a vertical field of view in degrees.
 double focalLengthForFov(double degrees);

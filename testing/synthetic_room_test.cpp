@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn::testing {
@@ -150,6 +151,56 @@ TEST(SyntheticRoom, RotationErrorIgnoresQuarterTurnsAboutTheVertical) {
   EXPECT_LT(rotationErrorDegrees(same, camera), 1e-4);
   EXPECT_LT(rotationErrorDegrees(turned, camera), 1e-4);
   EXPECT_NEAR(rotationErrorDegrees(off, camera), 5.0, 0.05);
+}
+
+// Signed distance in pixels from a point to a convex outline: negative inside.
+double signedDistance(const std::vector<std::array<double, 2>>& hull, double x, double y) {
+  double nearest = INFINITY;
+  bool inside = true;
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    const auto& a = hull[i];
+    const auto& b = hull[(i + 1) % hull.size()];
+    const double ex = b[0] - a[0], ey = b[1] - a[1];
+    const double side = ex * (y - a[1]) - ey * (x - a[0]);
+    // Counter-clockwise on the screen (y down): the inside is where the cross product is < 0.
+    if (side > 0.0) inside = false;
+    const double along = std::clamp(((x - a[0]) * ex + (y - a[1]) * ey) / (ex * ex + ey * ey),
+                                    0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(x - a[0] - along * ex, y - a[1] - along * ey));
+  }
+  return inside ? -nearest : nearest;
+}
+
+// The block is drawn in its flat colour exactly inside the outline blockOutline gives (the
+// tiles never take the block's gray), in front of the walls, as a solid block and as a panel.
+TEST(SyntheticRoom, DrawsTheBlockInsideItsOutline) {
+  const SyntheticBlock blocks[] = {{5.0, -50.0, 12.0, 6.0, 10.0, 30.0},
+                                   {-4.0, -40.0, 8.0, 0.0, 14.0, -20.0}};
+  for (const SyntheticBlock& block : blocks) {
+    SyntheticRoom room;
+    paintTiles(room);
+    room.block = block;
+    SyntheticCamera camera;
+    camera.width = 160, camera.height = 120;
+    camera.rotation = cameraRotation(-20.0, -15.0, 5.0);
+    const Image photo = renderRoom(room, camera, 1);
+    const auto outline = blockOutline(room, camera);
+    ASSERT_GE(outline.size(), 4u);
+    int inside = 0;
+    for (std::uint32_t row = 0; row < camera.height; ++row) {
+      for (std::uint32_t column = 0; column < camera.width; ++column) {
+        const double d = signedDistance(outline, column + 0.5, row + 0.5);
+        const bool gray = pixelAt(photo, int(column), int(row)) == block.colour;
+        if (d < -0.75) {
+          EXPECT_TRUE(gray) << column << ", " << row;
+          ++inside;
+        } else if (d > 0.75) {
+          EXPECT_FALSE(gray) << column << ", " << row;
+        }
+      }
+    }
+    EXPECT_GT(inside, 50);
+  }
 }
 
 }  // namespace
