@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/image.h"
 #include "detect/lines.h"
@@ -55,7 +56,7 @@ class DetectionFrontEnd {
  private:
   std::size_t pixelCount() const { return std::size_t(width_) * height_; }
   void prepareDrawingPicture();
-  bool prepareGray();
+  bool prepareGray(bool floats);
   bool detectEdges();
   void showEdgeMap(const char* format);
   bool threshold();
@@ -74,8 +75,7 @@ class DetectionFrontEnd {
   std::unique_ptr<std::uint8_t[]> edgeMap_;
   std::unique_ptr<float[]> gradientX_, gradientY_;
   std::unique_ptr<std::uint8_t[]> thresholded_;
-  std::unique_ptr<EdgePoint[]> points_;
-  std::size_t pointCount_ = 0;
+  std::vector<EdgePoint> points_;
   PolarHoughMaps hough_;
 };
 
