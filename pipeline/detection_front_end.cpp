@@ -98,6 +98,17 @@ bool DetectionFrontEnd::fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray
   return true;
 }
 
+bool DetectionFrontEnd::filteredHough(std::unique_ptr<std::uint32_t[]>& filtered) const {
+  const PolarHoughMaps& maps = hough_;
+  auto cells = workBuffer<std::uint32_t>(std::size_t(maps.thetaCells) * maps.rhoCells);
+  std::uint32_t maximum = 0;
+  if (!houghHighPass(cells.get(), maps.raw.get(), maps.rhoCells, maps.thetaCells, maximum)) {
+    return false;
+  }
+  filtered = std::move(cells);
+  return true;
+}
+
 void DetectionFrontEnd::releaseEdgePicture() {
   gray_.reset();
   thresholded_.reset();
@@ -238,15 +249,18 @@ bool DetectionFrontEnd::polarHoughMaps() {
   }
   points_ = std::vector<EdgePoint>();
 
-  maps.filtered = workBuffer<std::uint32_t>(std::size_t(maps.thetaCells) * maps.rhoCells);
-  if (!houghHighPass(maps.filtered.get(), maps.raw.get(), maps.rhoCells, maps.thetaCells,
-                     maps.filteredMaximum)) {
+  // Only the maximum of the high-pass filter is kept: its rows are filtered again where they
+  // are read, so that a second accumulator is held only for its picture.
+  if (!houghHighPassMaximum(maps.raw.get(), maps.rhoCells, maps.thetaCells,
+                            maps.filteredMaximum)) {
     return false;
   }
   run_.progress.step();
   if (showsIntermediate(SHOW_HIGH_PASS)) {
+    std::unique_ptr<std::uint32_t[]> filtered;
+    if (!filteredHough(filtered)) return false;
     showCountsPicture(
-        maps.filtered.get(), maps.rhoCells, maps.thetaCells, maps.filteredMaximum,
+        filtered.get(), maps.rhoCells, maps.thetaCells, maps.filteredMaximum,
         formatCaption("Image %d : High-pass filter of the polar Hough transform, max : %d",
                       run_.number, int(maps.filteredMaximum)));
   }

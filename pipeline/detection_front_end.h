@@ -1,5 +1,5 @@
 // The stages both detection chains share: the drawing picture, gray levels reduced by the
-// computing speed, edges, thresholding, and the polar Hough transform with its high-pass copy,
+// computing speed, edges, thresholding, and the polar Hough transform with its high-pass filter,
 // each with its progress step and intermediate picture.
 #pragma once
 
@@ -13,10 +13,10 @@
 
 namespace vorn {
 
-// The polar accumulator of the edge points (thetaCells rows of rhoCells cells) and its
-// high-pass filtered copy, with their maxima.
+// The polar accumulator of the edge points (thetaCells rows of rhoCells cells), its maximum and
+// the maximum of its high-pass filter (the filtered copy is made where it is read).
 struct PolarHoughMaps {
-  std::unique_ptr<std::uint32_t[]> raw, filtered;
+  std::unique_ptr<std::uint32_t[]> raw;
   std::uint32_t thetaCells = 0, rhoCells = 0;
   std::uint32_t rawMaximum = 0, filteredMaximum = 0;
 };
@@ -40,6 +40,9 @@ class DetectionFrontEnd {
   // the reduced original is shown (a 1 x 1 placeholder otherwise).
   const Image& drawing() const { return drawing_; }
   const PolarHoughMaps& hough() const { return hough_; }
+  // The high-pass filtered copy of the accumulator (thetaCells x rhoCells, into `filtered`,
+  // replaced); false with status 5 when there is no accumulator.
+  bool filteredHough(std::unique_ptr<std::uint32_t[]>& filtered) const;
   // Kept with keepEdgePicture: the gray levels and the thresholded edge map (0 or 1 per pixel).
   const std::uint8_t* gray() const { return gray_.get(); }
   const std::uint8_t* edges() const { return thresholded_.get(); }
