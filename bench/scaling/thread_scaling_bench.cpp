@@ -4,7 +4,8 @@
 // 12-megapixel photograph. Counters: the median run, the milliseconds of each stage, and the
 // peak of the bytes held through operator new during a run per pixel of the photograph (the
 // photograph in the image list included; DevIL's own buffers are not counted), with the stage
-// where it was reached. Whole runs take the refined chain (refined 1) or the classic one (0).
+// where it was reached. Both take the refined chain (refined 1) or the classic one (0); the
+// detection alone also runs a 48-megapixel photograph.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -92,6 +93,34 @@ void setThreadsOf(benchmark::State& state) {
   state.counters["threads"] = vorn::threadCount();
 }
 
+// The largest peak of the runs above the bytes held before each, and the stage where it was.
+class RunPeak {
+ public:
+  // Before a run: the bytes held now, and a new peak.
+  void start() {
+    before_ = vorn::bench::heapInUse();
+    vorn::bench::resetHeapPeak();
+  }
+  std::size_t before() const { return before_; }
+  // After a run, with the stage peaks of its clock.
+  void end(const StageClock& stages) {
+    std::string stage;
+    const std::size_t stagePeak = stages.peak(0, stage);
+    if (stagePeak > peak_) peak_ = stagePeak, stage_ = stage;
+    if (vorn::bench::heapPeak() - before_ > peak_) {
+      peak_ = vorn::bench::heapPeak() - before_, stage_ = "after the last stage";
+    }
+  }
+  void report(benchmark::State& state, std::size_t pixels) const {
+    if (pixels != 0) state.counters["peak_B_per_px"] = double(peak_) / double(pixels);
+    state.SetLabel("peak in " + stage_);
+  }
+
+ private:
+  std::size_t before_ = 0, peak_ = 0;
+  std::string stage_;
+};
+
 // The chain of argument 2 when there is one: 1 refined (the default), 0 classic.
 void setChainOf(benchmark::State& state) {
   vorn::setRefinedDetection(state.range(2) != 0);
@@ -109,17 +138,16 @@ void WholeRun(benchmark::State& state) {
   const std::string sceneFile = dir.file("scene.vorn");
   StageClock stages;
   std::vector<double> runs, loads, writes;
-  std::size_t pixels = 0, peak = 0;
-  std::string peakStage = "after the textures";
+  std::size_t pixels = 0;
+  RunPeak peak;
   for (auto _ : state) {
     vorn::imageList().clear();
-    const std::size_t before = vorn::bench::heapInUse();
-    vorn::bench::resetHeapPeak();
+    peak.start();
     const Clock::time_point start = Clock::now();
     vorn::imageList().add(photo.c_str());
     loads.push_back(secondsSince(start));
     vorn::TipScene scene;
-    stages.start(before);
+    stages.start(peak.before());
     const bool done = vorn::processScene(
         scene, vorn::PROCESS_DETECT | vorn::PROCESS_EDIT_POLYGONS | vorn::PROCESS_TEXTURES);
     stages.keep();
@@ -134,10 +162,7 @@ void WholeRun(benchmark::State& state) {
       break;
     }
     pixels = vorn::imageList().entry(0)->width * std::size_t(vorn::imageList().entry(0)->height);
-    std::string stage;
-    const std::size_t stagePeak = stages.peak(0, stage);
-    if (stagePeak > peak) peak = stagePeak, peakStage = stage;
-    peak = std::max(peak, vorn::bench::heapPeak() - before);
+    peak.end(stages);
   }
   vorn::imageList().clear();
   vorn::setEditPolygonsCallback(nullptr);
@@ -146,24 +171,27 @@ void WholeRun(benchmark::State& state) {
   state.counters["median_ms"] = median(runs) * 1e3;
   state.counters["ms_load"] = median(loads) * 1e3;
   state.counters["ms_write"] = median(writes) * 1e3;
-  if (pixels != 0) state.counters["peak_B_per_px"] = double(peak) / double(pixels);
-  state.SetLabel("peak in " + peakStage);
+  peak.report(state, pixels);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["maxrss_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-// The detection alone (the photograph already in the list), on the scaled shared photograph.
+// The detection alone (the photograph already in the list, so not in its peak), on the scaled
+// shared photograph.
 void Detection(benchmark::State& state) {
   const auto width = std::uint32_t(state.range(0));
   vorn::bench::loadPicture(width, false, ".jpg");
   setThreadsOf(state);
+  setChainOf(state);
   vorn::setComputingSpeed(vorn::ComputingSpeed::NORMAL);
   StageClock stages;
   std::vector<double> runs;
+  RunPeak peak;
   for (auto _ : state) {
     vorn::TipScene scene;
-    stages.start(vorn::bench::heapInUse());
+    peak.start();
+    stages.start(peak.before());
     const Clock::time_point start = Clock::now();
     const bool done = vorn::processScene(scene, vorn::PROCESS_DETECT);
     const double seconds = secondsSince(start);
@@ -174,8 +202,11 @@ void Detection(benchmark::State& state) {
       state.SkipWithError(vorn::statusMessage(vorn::takeStatus()));
       break;
     }
+    peak.end(stages);
   }
+  peak.report(state, std::size_t(width) * (width * 3 / 4));
   vorn::imageList().clear();
+  vorn::setRefinedDetection(true);
   stages.report(state, 0);
   state.counters["median_ms"] = median(runs) * 1e3;
 }
@@ -203,8 +234,14 @@ BENCHMARK(WholeRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(Detection)
-    ->ArgsProduct({{4000}, {1, 8, ALL_PROCESSORS}})
-    ->ArgNames({"width", "threads"})
+    ->ArgsProduct({{4000}, {1, 8, ALL_PROCESSORS}, CHAINS})
+    ->ArgNames({"width", "threads", "refined"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(Detection)
+    ->ArgsProduct({{8000}, {ALL_PROCESSORS}, CHAINS})
+    ->ArgNames({"width", "threads", "refined"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
