@@ -162,7 +162,8 @@ TEST(ExtractHighPassMainLines, TheLinesOfTheFullFilter) {
   // The arguments extractMainLines refuses, with the outputs untouched.
   const std::uint32_t cells[6] = {1, 1, 1, 1, 1, 1};
   for (const auto& [raw, maximum, threshold] :
-       {std::tuple{(const std::uint32_t*)nullptr, 1u, 0.2f}, {cells, 0u, 0.2f}, {cells, 1u, 1.0f}}) {
+       {std::tuple{(const std::uint32_t*)nullptr, 1u, 0.2f}, {cells, 0u, 0.2f},
+        {cells, 1u, 1.0f}}) {
     std::vector<MainLine> lines(3);
     std::vector<std::uint32_t> contributions(3, 8);
     takeStatus();

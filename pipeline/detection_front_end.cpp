@@ -69,9 +69,9 @@ bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
                      showsIntermediate(SHOW_GRADIENTS);
   // The gray levels as floats feed the Deriche filter and the magnitudes of the laplacian
   // thresholdings; the Frei-Chen gradients come from the bytes.
+  const bool deriche = settings_.edgeFilter == EdgeFilter::DERICHE_LAPLACIAN;
   const bool laplacian = settings_.edgeFilter != EdgeFilter::FREI_CHEN;
-  const bool floats = laplacian && (thresholded ||
-                                    (edges && settings_.edgeFilter == EdgeFilter::DERICHE_LAPLACIAN));
+  const bool floats = laplacian && (thresholded || (edges && deriche));
   if (!prepareGray(floats)) return false;
   if (edges && !detectEdges()) return false;
   if (thresholded && !threshold()) return false;

@@ -65,7 +65,9 @@ class StageClock {
   std::size_t peak(int speed, std::string& stage) const {
     std::size_t best = 0;
     for (std::size_t i = 0; i < peaks_.size(); ++i) {
-      if (peaks_[i] - before_ > best) best = peaks_[i] - before_, stage = vorn::bench::stageName(int(i), speed);
+      if (peaks_[i] - before_ <= best) continue;
+      best = peaks_[i] - before_;
+      stage = vorn::bench::stageName(int(i), speed);
     }
     return best;
   }
