@@ -171,6 +171,9 @@ constexpr Members membersTable() {
 }
 constexpr Members members = membersTable();
 
+// The slots emitRow may write past its last point.
+constexpr std::size_t EMIT_SPARE_SLOTS = 8;
+
 // Writes the points of the members of 8 pixels (x .. x + 7, y) at points[n..] and returns n
 // plus their number. All 8 slots are written, the spare ones to be overwritten later.
 VORN_INLINE std::size_t appendMembers(EdgePoint* points, std::size_t n, unsigned set, std::size_t x,
@@ -191,8 +194,8 @@ VORN_INLINE std::size_t appendMembers(EdgePoint* points, std::size_t n, unsigned
 
 // Appends the pixels x0 .. x1 - 1 of row y whose class holds every bit of `wanted`, and sets
 // them to 1 in mapRow unless it is null. The points of 8 pixels are written at once, with up
-// to 8 spare slots after the last one; they stay inside the array, which has a slot for every
-// pixel of the image while the points are at most the interior pixels.
+// to EMIT_SPARE_SLOTS spare slots after the last one: `points` has room for x1 - x0 points
+// more and those.
 void emitRow(const std::uint8_t* classes, std::uint8_t wanted, std::size_t y, std::size_t x0,
              std::size_t x1, std::uint8_t* mapRow, EdgePoint* points, std::size_t& count) {
   std::size_t n = count;
@@ -298,35 +301,53 @@ void classifyInteriorRow(std::uint8_t* classes, Gradients& gradients, std::size_
 
 struct Output {
   std::unique_ptr<std::uint8_t[]> map;
-  EdgePoint* points;
-  std::size_t count = 0;
+  std::vector<EdgePoint> points;
 };
 
-// The strong points of the interior rows, by bands of rows side by side, in row order, with
-// their map: emitBand(first, end, points, count) classifies and emits rows [first, end).
-// Band b first writes its points from slot (first - 1) x width, room for all its pixels and
-// the spare slots of emitRow when the band has 4 rows or more; the bands are then moved down
-// one after the other into one run.
-template <typename EmitBand>
-std::size_t strongPointsByBands(EdgePoint* points, std::size_t width, std::size_t height,
-                                EmitBand&& emitBand) {
-  constexpr std::size_t MIN_BAND_ROWS = 4;
-  const std::size_t interior = height - 2;
-  const std::size_t bands =
-      bandCount(interior, std::max(MIN_BAND_ROWS, rowGrain(width)));
-  std::vector<std::size_t> counts(bands, 0);
-  forEachBandOf(interior, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
-    std::size_t count = 0;
-    emitBand(first + 1, end + 1, points + first * width, count);
-    counts[b] = count;
-  });
-  std::size_t total = 0;
-  for (std::size_t b = 0; b < counts.size(); ++b) {
-    const EdgePoint* from = points + bandBegin(interior, bands, b) * width;
-    if (from != points + total) std::memmove(points + total, from, counts[b] * sizeof(EdgePoint));
-    total += counts[b];
+// The points of a band of rows, in slots that grow as rows are emitted: `count` of them are
+// points, the rest room for emitRow's next row and its spare slots.
+struct BandPoints {
+  std::vector<EdgePoint> slots;
+  std::size_t count = 0;
+
+  // Room for the points of `pixels` pixels more and emitRow's spare slots; grows by doubling,
+  // so that the slots are written (zeroed) about once each.
+  EdgePoint* room(std::size_t pixels) {
+    const std::size_t needed = count + pixels + EMIT_SPARE_SLOTS;
+    if (slots.size() < needed) slots.resize(std::max(needed, 2 * slots.size()));
+    return slots.data();
   }
-  return total;
+};
+
+// The points of the bands one after the other, in an array exactly as long.
+std::vector<EdgePoint> joined(const std::vector<BandPoints>& strong,
+                              const std::vector<BandPoints>& weak) {
+  std::size_t total = 0;
+  for (const auto* bands : {&strong, &weak}) {
+    for (const BandPoints& band : *bands) total += band.count;
+  }
+  std::vector<EdgePoint> points;
+  points.reserve(total);
+  for (const auto* bands : {&strong, &weak}) {
+    for (const BandPoints& band : *bands) {
+      points.insert(points.end(), band.slots.begin(), band.slots.begin() + band.count);
+    }
+  }
+  return points;
+}
+
+// The strong points of the interior rows, by bands of rows side by side, one list per band in
+// row order: emitBand(first, end, band) classifies and emits rows [first, end).
+template <typename EmitBand>
+std::vector<BandPoints> strongPointsByBands(std::size_t width, std::size_t height,
+                                            EmitBand&& emitBand) {
+  const std::size_t interior = height - 2;
+  const std::size_t bands = bandCount(interior, rowGrain(width));
+  std::vector<BandPoints> lists(bands);
+  forEachBandOf(interior, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    emitBand(first + 1, end + 1, lists[b]);
+  });
+  return lists;
 }
 
 // A map of width x height zeros, zeroed by bands of rows side by side (which also spreads the
@@ -340,31 +361,31 @@ std::unique_ptr<std::uint8_t[]> zeroedMap(std::size_t width, std::size_t height)
 }
 
 template <typename Gradients>
-Output simple(EdgePoint* points, Gradients gradients, const std::uint8_t* crossings,
-              std::uint32_t width, std::uint32_t height, float level) {
-  Output out{zeroedMap(width, height), points};
+Output simple(Gradients gradients, const std::uint8_t* crossings, std::uint32_t width,
+              std::uint32_t height, float level) {
+  Output out{zeroedMap(width, height), {}};
   if (width < 3 || height < 3) return out;
   const Level bound = makeLevel(level);
-  out.count = strongPointsByBands(
-      points, width, height,
-      [&](std::size_t first, std::size_t end, EdgePoint* band, std::size_t& count) {
+  const std::vector<BandPoints> strong = strongPointsByBands(
+      width, height, [&](std::size_t first, std::size_t end, BandPoints& band) {
         Gradients rows = gradients;
         auto classes = zeroedBuffer<std::uint8_t>(width);
         for (std::size_t y = first; y < end; ++y) {
           classifyInteriorRow(classes.get(), rows, y, crossings, true, width, bound, bound);
           emitRow(classes.get(), CANDIDATE | ABOVE_HIGH, y, 1, width - 1, &out.map[y * width],
-                  band, count);
+                  band.room(width), band.count);
         }
       });
+  out.points = joined(strong, {});
   return out;
 }
 
 template <typename Gradients>
-Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* crossings,
-                  bool crossingsOnly, bool weakInMap, std::uint32_t width, std::uint32_t height,
-                  float lowLevel, float highLevel) {
+Output hysteresis(Gradients gradients, const std::uint8_t* crossings, bool crossingsOnly,
+                  bool weakInMap, std::uint32_t width, std::uint32_t height, float lowLevel,
+                  float highLevel) {
   const std::size_t w = width;
-  Output out{zeroedMap(w, height), points};
+  Output out{zeroedMap(w, height), {}};
   if (width < 3 || height < 3) return out;
   const Level low = makeLevel(lowLevel), high = makeLevel(highLevel);
   // Every interior class is written below; the border stays 0 (never strong, never kept).
@@ -373,41 +394,32 @@ Output hysteresis(EdgePoint* points, Gradients gradients, const std::uint8_t* cr
   auto classes = workBuffer<std::uint8_t>(w * height);
   std::memset(&classes[0], 0, w);
   std::memset(&classes[(height - 1) * w], 0, w);
-  out.count = strongPointsByBands(
-      points, w, height,
-      [&](std::size_t first, std::size_t end, EdgePoint* band, std::size_t& count) {
+  const std::vector<BandPoints> strong = strongPointsByBands(
+      w, height, [&](std::size_t first, std::size_t end, BandPoints& band) {
         Gradients rows = gradients;
         for (std::size_t y = first; y < end; ++y) {
           classes[y * w] = classes[y * w + w - 1] = 0;
           classifyInteriorRow(&classes[y * w], rows, y, crossings, crossingsOnly, width, low,
                               high);
-          emitRow(&classes[y * w], CANDIDATE | ABOVE_HIGH, y, 1, w - 1, &out.map[y * w], band,
-                  count);
+          emitRow(&classes[y * w], CANDIDATE | ABOVE_HIGH, y, 1, w - 1, &out.map[y * w],
+                  band.room(w), band.count);
         }
       });
-  if (width < 5 || height < 5) return out;
-  // The weak points of each band of rows 2 .. height - 3 go to a list of the band, row by row
-  // through a row of slots, and the lists follow the strong points in band order.
-  const std::size_t rows = height - 4;
+  // The weak points of each band of rows 2 .. height - 3 go to a list of the band, and the
+  // lists follow the strong points in band order.
+  const std::size_t rows = width < 5 || height < 5 ? 0 : height - 4;
   const std::size_t bands = bandCount(rows, rowGrain(w));
-  std::vector<std::vector<EdgePoint>> weak(bands);
+  std::vector<BandPoints> weak(bands);
   forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
     auto kept = workBuffer<std::uint8_t>(w);
-    auto slots = workBuffer<EdgePoint>(w + 8);
-    std::vector<EdgePoint>& list = weak[b];
     for (std::size_t y = first + 2; y < end + 2; ++y) {
       weakKeptRow(kept.get(), &classes[(y - 1) * w], &classes[y * w], &classes[(y + 1) * w], 2,
                   w - 2);
-      std::size_t count = 0;
-      emitRow(kept.get(), 1, y, 2, w - 2, weakInMap ? &out.map[y * w] : nullptr, slots.get(),
-              count);
-      list.insert(list.end(), slots.get(), slots.get() + count);
+      emitRow(kept.get(), 1, y, 2, w - 2, weakInMap ? &out.map[y * w] : nullptr,
+              weak[b].room(w), weak[b].count);
     }
   });
-  for (const std::vector<EdgePoint>& list : weak) {
-    std::copy(list.begin(), list.end(), points + out.count);
-    out.count += list.size();
-  }
+  out.points = joined(strong, weak);
   return out;
 }
 
@@ -422,78 +434,129 @@ bool refuse() {
   return false;
 }
 
-bool deliver(Output out, std::unique_ptr<std::uint8_t[]>& map, std::size_t& pointCount) {
+bool deliver(Output out, std::unique_ptr<std::uint8_t[]>& map, std::vector<EdgePoint>& points) {
   map = std::move(out.map);
-  pointCount = out.count;
+  points = std::move(out.points);
   return true;
 }
 
-bool validInputs(const EdgePoint* points, const void* a, const void* b, std::uint32_t width,
-                 std::uint32_t height) {
-  return points != nullptr && a != nullptr && b != nullptr && width != 0 && height != 0;
+bool validInputs(const void* a, const void* b, std::uint32_t width, std::uint32_t height) {
+  return a != nullptr && b != nullptr && width != 0 && height != 0;
+}
+
+// A thresholding into the caller's array of width x height points: the points of the list
+// form, copied.
+template <typename Thresholding>
+bool intoArray(EdgePoint* points, std::size_t& pointCount, Thresholding&& thresholding) {
+  if (points == nullptr) return refuse();
+  std::vector<EdgePoint> list;
+  if (!thresholding(list)) return false;
+  std::copy(list.begin(), list.end(), points);
+  pointCount = list.size();
+  return true;
 }
 
 }  // namespace
 
+bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, std::vector<EdgePoint>& points,
+                     const std::uint8_t* zeroCrossings, const float* gray, std::uint32_t width,
+                     std::uint32_t height, float level) {
+  if (!validInputs(zeroCrossings, gray, width, height) || !validLevel(level)) return refuse();
+  return deliver(simple(GrayGradients(gray, width), zeroCrossings, width, height, level), map,
+                 points);
+}
+
+bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, std::vector<EdgePoint>& points,
+                         const std::uint8_t* zeroCrossings, const float* gray,
+                         std::uint32_t width, std::uint32_t height, float lowLevel,
+                         float highLevel) {
+  if (!validInputs(zeroCrossings, gray, width, height) || !validLevels(lowLevel, highLevel)) {
+    return refuse();
+  }
+  return deliver(hysteresis(GrayGradients(gray, width), zeroCrossings, true, true, width, height,
+                            lowLevel, highLevel),
+                 map, points);
+}
+
+bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map,
+                                      std::vector<EdgePoint>& points,
+                                      const std::uint8_t* zeroCrossings, const float* gray,
+                                      std::uint32_t width, std::uint32_t height, float lowLevel,
+                                      float highLevel) {
+  if (!validInputs(zeroCrossings, gray, width, height) || !validLevels(lowLevel, highLevel)) {
+    return refuse();
+  }
+  return deliver(hysteresis(GrayGradients(gray, width), zeroCrossings, false, true, width,
+                            height, lowLevel, highLevel),
+                 map, points);
+}
+
+bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, std::vector<EdgePoint>& points,
+                              const float* gradientX, const float* gradientY, std::uint32_t width,
+                              std::uint32_t height, float level) {
+  if (!validInputs(gradientX, gradientY, width, height) || !validLevel(level)) return refuse();
+  return deliver(
+      simple(GivenGradients(gradientX, gradientY, width), nullptr, width, height, level), map,
+      points);
+}
+
+bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map,
+                                  std::vector<EdgePoint>& points, const float* gradientX,
+                                  const float* gradientY, std::uint32_t width,
+                                  std::uint32_t height, float lowLevel, float highLevel) {
+  if (!validInputs(gradientX, gradientY, width, height) || !validLevels(lowLevel, highLevel)) {
+    return refuse();
+  }
+  return deliver(hysteresis(GivenGradients(gradientX, gradientY, width), nullptr, false, false,
+                            width, height, lowLevel, highLevel),
+                 map, points);
+}
+
 bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                      std::size_t& pointCount, const std::uint8_t* zeroCrossings, const float* gray,
                      std::uint32_t width, std::uint32_t height, float level) {
-  if (!validInputs(points, zeroCrossings, gray, width, height) || !validLevel(level)) {
-    return refuse();
-  }
-  return deliver(simple(points, GrayGradients(gray, width), zeroCrossings, width, height, level),
-                 map, pointCount);
+  return intoArray(points, pointCount, [&](std::vector<EdgePoint>& list) {
+    return thresholdSimple(map, list, zeroCrossings, gray, width, height, level);
+  });
 }
 
 bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                          std::size_t& pointCount, const std::uint8_t* zeroCrossings,
                          const float* gray, std::uint32_t width, std::uint32_t height,
                          float lowLevel, float highLevel) {
-  if (!validInputs(points, zeroCrossings, gray, width, height) ||
-      !validLevels(lowLevel, highLevel)) {
-    return refuse();
-  }
-  return deliver(hysteresis(points, GrayGradients(gray, width), zeroCrossings, true, true, width,
-                            height, lowLevel, highLevel),
-                 map, pointCount);
+  return intoArray(points, pointCount, [&](std::vector<EdgePoint>& list) {
+    return thresholdHysteresis(map, list, zeroCrossings, gray, width, height, lowLevel,
+                               highLevel);
+  });
 }
 
 bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                       std::size_t& pointCount, const std::uint8_t* zeroCrossings,
                                       const float* gray, std::uint32_t width, std::uint32_t height,
                                       float lowLevel, float highLevel) {
-  if (!validInputs(points, zeroCrossings, gray, width, height) ||
-      !validLevels(lowLevel, highLevel)) {
-    return refuse();
-  }
-  return deliver(hysteresis(points, GrayGradients(gray, width), zeroCrossings, false, true, width,
-                            height, lowLevel, highLevel),
-                 map, pointCount);
+  return intoArray(points, pointCount, [&](std::vector<EdgePoint>& list) {
+    return thresholdHysteresisAllNeighbours(map, list, zeroCrossings, gray, width, height,
+                                            lowLevel, highLevel);
+  });
 }
 
 bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                               std::size_t& pointCount, const float* gradientX,
                               const float* gradientY, std::uint32_t width, std::uint32_t height,
                               float level) {
-  if (!validInputs(points, gradientX, gradientY, width, height) || !validLevel(level)) {
-    return refuse();
-  }
-  return deliver(
-      simple(points, GivenGradients(gradientX, gradientY, width), nullptr, width, height, level),
-      map, pointCount);
+  return intoArray(points, pointCount, [&](std::vector<EdgePoint>& list) {
+    return thresholdGradientsSimple(map, list, gradientX, gradientY, width, height, level);
+  });
 }
 
 bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map, EdgePoint* points,
                                   std::size_t& pointCount, const float* gradientX,
                                   const float* gradientY, std::uint32_t width, std::uint32_t height,
                                   float lowLevel, float highLevel) {
-  if (!validInputs(points, gradientX, gradientY, width, height) ||
-      !validLevels(lowLevel, highLevel)) {
-    return refuse();
-  }
-  return deliver(hysteresis(points, GivenGradients(gradientX, gradientY, width), nullptr, false,
-                            false, width, height, lowLevel, highLevel),
-                 map, pointCount);
+  return intoArray(points, pointCount, [&](std::vector<EdgePoint>& list) {
+    return thresholdGradientsHysteresis(map, list, gradientX, gradientY, width, height, lowLevel,
+                                        highLevel);
+  });
 }
 
 }  // namespace vorn

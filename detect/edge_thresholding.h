@@ -5,16 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "detect/lines.h"
 
 namespace vorn {
 
-// Common to the five operations:
+// Each operation has two forms: the points into a list exactly as long (`points` replaced),
+// or into the caller's array. Common to both forms of the five operations:
 // - `map` receives a new width x height byte map: 1 for a kept pixel, 0 elsewhere. The map it
 //   held before is released once the new one is complete (it may even be one of the inputs).
-// - `points` is the caller's array with room for width x height points; `pointCount` is set to
-//   the number of points written. Every point is an interior pixel (1 <= x <= width - 2,
+// - The list form replaces `points` by a list of just the points found; the array form takes
+//   the caller's array with room for width x height points and sets `pointCount` to the number
+//   of points written. Every point is an interior pixel (1 <= x <= width - 2,
 //   1 <= y <= height - 2), appended row by row, left to right, pass by pass.
 // - Levels are gradient magnitudes (0 .. MAX_GRADIENT_MAGNITUDE, frei_chen.h); a pixel passes
 //   a level when its magnitude sqrt(Y^2 + X^2), in double, is strictly greater.
@@ -64,6 +67,33 @@ namespace vorn {
                                                 EdgePoint* points,
                                                 std::size_t& pointCount, const float* gradientX,
                                   const float* gradientY, std::uint32_t width, std::uint32_t height,
+                                                float lowLevel, float highLevel);
+
+// The list forms, in the same order.
+[[nodiscard]] bool thresholdSimple(std::unique_ptr<std::uint8_t[]>& map,
+                                   std::vector<EdgePoint>& points,
+                                   const std::uint8_t* zeroCrossings, const float* gray,
+                                   std::uint32_t width, std::uint32_t height, float level);
+[[nodiscard]] bool thresholdHysteresis(std::unique_ptr<std::uint8_t[]>& map,
+                                       std::vector<EdgePoint>& points,
+                                       const std::uint8_t* zeroCrossings, const float* gray,
+                                       std::uint32_t width, std::uint32_t height, float lowLevel,
+                                       float highLevel);
+[[nodiscard]] bool thresholdHysteresisAllNeighbours(std::unique_ptr<std::uint8_t[]>& map,
+                                                    std::vector<EdgePoint>& points,
+                                                    const std::uint8_t* zeroCrossings,
+                                                    const float* gray, std::uint32_t width,
+                                                    std::uint32_t height, float lowLevel,
+                                                    float highLevel);
+[[nodiscard]] bool thresholdGradientsSimple(std::unique_ptr<std::uint8_t[]>& map,
+                                            std::vector<EdgePoint>& points,
+                                            const float* gradientX, const float* gradientY,
+                                            std::uint32_t width, std::uint32_t height,
+                                            float level);
+[[nodiscard]] bool thresholdGradientsHysteresis(std::unique_ptr<std::uint8_t[]>& map,
+                                                std::vector<EdgePoint>& points,
+                                                const float* gradientX, const float* gradientY,
+                                                std::uint32_t width, std::uint32_t height,
                                                 float lowLevel, float highLevel);
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -26,6 +27,13 @@ struct Result {
 
 // Runs one thresholding with a point array of the full capacity.
 using Call = std::function<bool(std::unique_ptr<std::uint8_t[]>&, EdgePoint*, std::size_t&)>;
+
+// The hysteresis thresholdings of zero crossings, in their array form.
+using ArrayHysteresis = bool (*)(std::unique_ptr<std::uint8_t[]>&, EdgePoint*, std::size_t&,
+                                 const std::uint8_t*, const float*, std::uint32_t, std::uint32_t,
+                                 float, float);
+const ArrayHysteresis CROSSING_HYSTERESES[] = {thresholdHysteresis,
+                                               thresholdHysteresisAllNeighbours};
 
 Result run(std::uint32_t width, std::uint32_t height, const Call& call) {
   std::unique_ptr<std::uint8_t[]> map;
@@ -114,7 +122,7 @@ TEST(ThresholdHysteresis, StrongWeakWeakKeepsTheFirstWeakOnly) {
   const std::uint32_t W = 10;
   std::vector<std::uint8_t> crossings(W * H, 0);
   for (std::size_t x : {3, 4, 5}) crossings[3 * W + x] = 1;
-  for (auto threshold : {thresholdHysteresis, thresholdHysteresisAllNeighbours}) {
+  for (ArrayHysteresis threshold : CROSSING_HYSTERESES) {
     const Result r = run(W, H, [&](auto& map, EdgePoint* p, std::size_t& n) {
       return threshold(map, p, n, crossings.data(), gray.data(), W, H, 5.0f, 20.0f);
     });
@@ -183,7 +191,7 @@ TEST(Thresholds, LevelsAndArgumentsAreChecked) {
                                       {nan, 20.0f, false},
                                       {5.0f, nan, false},
                                       {0.0f, 360.624f, true}}) {
-    for (auto threshold : {thresholdHysteresis, thresholdHysteresisAllNeighbours}) {
+    for (ArrayHysteresis threshold : CROSSING_HYSTERESES) {
       takeStatus();
       const Result r = run(W, H, [&, low = low, high = high](auto& map, EdgePoint* p,
                                                              std::size_t& n) {
@@ -307,33 +315,43 @@ TEST(Thresholds, RandomImagesFollowTheRules) {
           if (g.at(x, y) > high) gradients.push_back({x, y});
         }
       }
-      auto expect = [&](const Call& call, const Points& points, const Points& inMap) {
-        const Result r = run(width, height, call);
+      // Both forms: into an array of every pixel and into a list of the points alone.
+      auto expect = [&](const auto& call, const Points& points, const Points& inMap) {
+        const Result r = run(width, height, [&](auto& map, EdgePoint* array, std::size_t& count) {
+          return call(map, array, count);
+        });
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.points, points) << width;
         EXPECT_EQ(r.map, mapOf(width, height, inMap)) << width;
+        std::unique_ptr<std::uint8_t[]> map;
+        std::vector<EdgePoint> list{{9, 9}};
+        ASSERT_TRUE(call(map, list));
+        Points listed;
+        for (const EdgePoint& q : list) listed.push_back({q.x, q.y});
+        EXPECT_EQ(listed, points) << width;
+        EXPECT_TRUE(std::equal(r.map.begin(), r.map.end(), map.get())) << width;
       };
       expect(
-          [&, high = high](auto& map, EdgePoint* p, std::size_t& c) {
-            return thresholdSimple(map, p, c, crossings.data(), gray.data(), width, height, high);
+          [&, high = high](auto& map, auto&... p) {
+            return thresholdSimple(map, p..., crossings.data(), gray.data(), width, height, high);
           },
           simple, simple);
       expect(
-          [&, high = high](auto& map, EdgePoint* p, std::size_t& c) {
-            return thresholdGradientsSimple(map, p, c, gx.data(), gy.data(), width, height, high);
+          [&, high = high](auto& map, auto&... p) {
+            return thresholdGradientsSimple(map, p..., gx.data(), gy.data(), width, height, high);
           },
           gradients, gradients);
       const Points plain = referenceHysteresis(g, &crossings, true, low, high);
       expect(
-          [&, low = low, high = high](auto& map, EdgePoint* p, std::size_t& c) {
-            return thresholdHysteresis(map, p, c, crossings.data(), gray.data(), width, height, low,
+          [&, low = low, high = high](auto& map, auto&... p) {
+            return thresholdHysteresis(map, p..., crossings.data(), gray.data(), width, height, low,
                                        high);
           },
           plain, plain);
       const Points all = referenceHysteresis(g, &crossings, false, low, high);
       expect(
-          [&, low = low, high = high](auto& map, EdgePoint* p, std::size_t& c) {
-            return thresholdHysteresisAllNeighbours(map, p, c, crossings.data(), gray.data(), width,
+          [&, low = low, high = high](auto& map, auto&... p) {
+            return thresholdHysteresisAllNeighbours(map, p..., crossings.data(), gray.data(), width,
                                                     height, low, high);
           },
           all, all);
@@ -346,8 +364,8 @@ TEST(Thresholds, RandomImagesFollowTheRules) {
         EXPECT_GT(every.size(), strongOnly.size()) << "no weak-kept pixel to check";
       }
       expect(
-          [&, low = low, high = high](auto& map, EdgePoint* p, std::size_t& c) {
-            return thresholdGradientsHysteresis(map, p, c, gx.data(), gy.data(), width, height, low,
+          [&, low = low, high = high](auto& map, auto&... p) {
+            return thresholdGradientsHysteresis(map, p..., gx.data(), gy.data(), width, height, low,
                                                 high);
           },
           every, strongOnly);

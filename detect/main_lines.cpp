@@ -7,9 +7,11 @@
 #include <cstring>
 #include <limits>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/line_drawing.h"
 #include "detect/polar_hough.h"
+#include "detect/work_buffer.h"
 
 namespace vorn {
 
@@ -62,6 +64,48 @@ bool extractMainLines(std::vector<MainLine>& lines, std::vector<std::uint32_t>& 
     lines.push_back(houghCellLine(std::uint32_t(cell / rhoCells), std::uint32_t(cell % rhoCells),
                                   thetaCells, rhoCells));
     contributions.push_back(accumulator[cell]);
+  }
+  return true;
+}
+
+bool extractHighPassMainLines(std::vector<MainLine>& lines,
+                              std::vector<std::uint32_t>& contributions,
+                              const std::uint32_t* accumulator, std::uint32_t thetaCells,
+                              std::uint32_t rhoCells, std::uint32_t filteredMaximum,
+                              float threshold) {
+  std::uint32_t level = 0;
+  if (!mainLinesLevel(accumulator, accumulator, thetaCells, rhoCells, filteredMaximum, threshold,
+                      level)) {
+    return false;
+  }
+  lines = std::vector<MainLine>();
+  contributions = std::vector<std::uint32_t>();
+  // The first and last theta rows filter to 0, which never reaches the level.
+  if (thetaCells < 3) return true;
+  // Bands of interior theta rows side by side, each filtering its rows one at a time into a
+  // row of its own and listing its lines in scan order; the lists are joined in band order.
+  const std::size_t d = rhoCells, interior = thetaCells - 2;
+  const std::size_t bands = bandCount(interior, rowGrain(d));
+  std::vector<std::vector<std::size_t>> found(bands);
+  forEachBandOf(interior, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    auto row = workBuffer<std::uint32_t>(d);
+    for (std::size_t i = first + 1; i < end + 1; ++i) {
+      if (houghHighPassRow(row.get(), accumulator, rhoCells, i) < level) continue;
+      for (std::size_t j = 0; j < d; ++j) {
+        if (row[j] >= level) found[b].push_back(i * d + j);
+      }
+    }
+  });
+  std::size_t count = 0;
+  for (const auto& cells : found) count += cells.size();
+  lines.reserve(count);
+  contributions.reserve(count);
+  for (const auto& cells : found) {
+    for (const std::size_t cell : cells) {
+      lines.push_back(houghCellLine(std::uint32_t(cell / d), std::uint32_t(cell % d), thetaCells,
+                                    rhoCells));
+      contributions.push_back(accumulator[cell]);
+    }
   }
   return true;
 }

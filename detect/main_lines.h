@@ -39,6 +39,16 @@ MainLine houghCellLine(std::uint32_t i, std::uint32_t j, std::uint32_t thetaCell
                                     std::uint32_t thetaCells, std::uint32_t rhoCells,
                                     std::uint32_t filteredMaximum, float threshold);
 
+// The lines of extractMainLines over the high-pass filter (houghHighPass, polar_hough.h) of the
+// raw accumulator, its rows filtered one at a time rather than kept: the same lines and
+// contributions, the same status 5 (the accumulator standing for both arrays). filteredMaximum
+// is the filter's (houghHighPassMaximum).
+[[nodiscard]] bool extractHighPassMainLines(std::vector<MainLine>& lines,
+                                            std::vector<std::uint32_t>& contributions,
+                                            const std::uint32_t* accumulator,
+                                            std::uint32_t thetaCells, std::uint32_t rhoCells,
+                                            std::uint32_t filteredMaximum, float threshold);
+
 // Copies the RGB source (width x height x 3 bytes) into the output (caller-allocated, the same
 // size; it may be the source itself), then draws each line's visible chord (lineChord,
 // line_drawing.h) in gray g = contribution * 255 / maximum (integer division; the maximum of

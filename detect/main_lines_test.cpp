@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 #include "core/image.h"
@@ -130,6 +131,45 @@ TEST(ExtractMainLines, BadArgumentsAreRefused) {
     EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_EQ(contributions, std::vector<std::uint32_t>(3, 8));
+  }
+}
+
+TEST(ExtractHighPassMainLines, TheLinesOfTheFullFilter) {
+  // Random accumulators, the smallest with theta rows that filter to 0 only, against
+  // extractMainLines over houghHighPass.
+  std::uint32_t seed = 11;
+  for (const auto& [theta, rho] : {std::pair{2u, 6u}, {3u, 3u}, {7u, 9u}, {64u, 50u}}) {
+    std::vector<std::uint32_t> raw(std::size_t(theta) * rho);
+    for (std::uint32_t& v : raw) v = (seed = seed * 1103515245u + 12345u) >> 25;
+    std::vector<std::uint32_t> filtered(raw.size());
+    std::uint32_t maximum = 0;
+    ASSERT_TRUE(houghHighPass(filtered.data(), raw.data(), rho, theta, maximum));
+    const std::uint32_t largest = std::max(maximum, 1u);
+    for (const float threshold : {0.2f, 0.5f, 0.9f}) {
+      const Lines full = extract(filtered, raw, theta, rho, largest, threshold);
+      Lines rows;
+      rows.ok = extractHighPassMainLines(rows.lines, rows.contributions, raw.data(), theta, rho,
+                                         largest, threshold);
+      ASSERT_TRUE(full.ok && rows.ok);
+      EXPECT_EQ(rows.contributions, full.contributions) << theta << " x " << rho;
+      ASSERT_EQ(rows.lines.size(), full.lines.size());
+      for (std::size_t k = 0; k < full.lines.size(); ++k) {
+        EXPECT_EQ(rows.lines[k].px, full.lines[k].px);
+        EXPECT_EQ(rows.lines[k].py, full.lines[k].py);
+      }
+    }
+  }
+  // The arguments extractMainLines refuses, with the outputs untouched.
+  const std::uint32_t cells[6] = {1, 1, 1, 1, 1, 1};
+  for (const auto& [raw, maximum, threshold] :
+       {std::tuple{(const std::uint32_t*)nullptr, 1u, 0.2f}, {cells, 0u, 0.2f},
+        {cells, 1u, 1.0f}}) {
+    std::vector<MainLine> lines(3);
+    std::vector<std::uint32_t> contributions(3, 8);
+    takeStatus();
+    EXPECT_FALSE(extractHighPassMainLines(lines, contributions, raw, 2, 3, maximum, threshold));
+    EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(lines.size(), 3u);
   }
 }
 

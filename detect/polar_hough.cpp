@@ -168,6 +168,67 @@ bool polarHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& rh
   return true;
 }
 
+std::uint32_t houghHighPassRow(std::uint32_t* out, const std::uint32_t* accumulator,
+                               std::uint32_t rhoCells, std::size_t row) {
+  const std::size_t d = rhoCells;
+  const std::uint32_t* up = accumulator + (row - 1) * d;
+  const std::uint32_t* centre = accumulator + row * d;
+  const std::uint32_t* down = accumulator + (row + 1) * d;
+  std::uint32_t best = 0;
+  out[0] = out[d - 1] = 0;
+  // In 64 bits, so that no count can overflow the sum; a value above 32 bits is kept at the
+  // largest count.
+  for (std::size_t j = 1; j + 1 < d; ++j) {
+    const std::int64_t v =
+        4 * std::int64_t(centre[j]) - centre[j - 1] - centre[j + 1] - up[j] - down[j];
+    const std::uint32_t kept =
+        std::uint32_t(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::uint32_t>::max()));
+    out[j] = kept;
+    best = std::max(best, kept);
+  }
+  return best;
+}
+
+namespace {
+
+// Runs rows(first, end) over the interior theta rows [1, T - 1) by bands side by side, each
+// band returning the largest filtered value of its rows; the largest of all.
+template <typename Rows>
+std::uint32_t largestOverInteriorRows(std::uint32_t rhoCells, std::uint32_t thetaCells,
+                                      Rows&& rows) {
+  const std::size_t interior = thetaCells - 2;
+  const std::size_t bands = bandCount(interior, rowGrain(rhoCells));
+  std::vector<std::uint32_t> largest(bands, 0);
+  forEachBandOf(interior, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    largest[b] = rows(first + 1, end + 1);
+  });
+  return *std::max_element(largest.begin(), largest.end());
+}
+
+}  // namespace
+
+bool houghHighPassMaximum(const std::uint32_t* accumulator, std::uint32_t rhoCells,
+                          std::uint32_t thetaCells, std::uint32_t& filteredMaximum) {
+  if (accumulator == nullptr || rhoCells == 0 || thetaCells == 0) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    return false;
+  }
+  if (thetaCells < 3) {
+    filteredMaximum = 0;
+    return true;
+  }
+  filteredMaximum = largestOverInteriorRows(
+      rhoCells, thetaCells, [&](std::size_t first, std::size_t end) {
+        auto out = workBuffer<std::uint32_t>(rhoCells);
+        std::uint32_t best = 0;
+        for (std::size_t i = first; i < end; ++i) {
+          best = std::max(best, houghHighPassRow(out.get(), accumulator, rhoCells, i));
+        }
+        return best;
+      });
+  return true;
+}
+
 bool houghHighPass(std::uint32_t* filtered, const std::uint32_t* accumulator,
                    std::uint32_t rhoCells, std::uint32_t thetaCells,
                    std::uint32_t& filteredMaximum) {
@@ -182,32 +243,14 @@ bool houghHighPass(std::uint32_t* filtered, const std::uint32_t* accumulator,
     filteredMaximum = 0;
     return true;
   }
-  // Bands of theta rows side by side, each with the largest value of its rows.
-  const std::size_t rows = thetaCells - 2;
-  const std::size_t bands = bandCount(rows, rowGrain(d));
-  std::vector<std::uint32_t> largest(bands, 0);
-  forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
-    std::uint32_t best = 0;
-    for (std::size_t i = first + 1; i < end + 1; ++i) {
-      const std::uint32_t* up = accumulator + (i - 1) * d;
-      const std::uint32_t* row = accumulator + i * d;
-      const std::uint32_t* down = accumulator + (i + 1) * d;
-      std::uint32_t* out = filtered + i * d;
-      out[0] = out[d - 1] = 0;
-      // In 64 bits, so that no count can overflow the sum; a value above 32 bits is kept at
-      // the largest count.
-      for (std::size_t j = 1; j + 1 < d; ++j) {
-        const std::int64_t v =
-            4 * std::int64_t(row[j]) - row[j - 1] - row[j + 1] - up[j] - down[j];
-        const std::uint32_t kept = std::uint32_t(
-            std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::uint32_t>::max()));
-        out[j] = kept;
-        best = std::max(best, kept);
-      }
-    }
-    largest[b] = best;
-  });
-  filteredMaximum = *std::max_element(largest.begin(), largest.end());
+  filteredMaximum = largestOverInteriorRows(
+      rhoCells, thetaCells, [&](std::size_t first, std::size_t end) {
+        std::uint32_t best = 0;
+        for (std::size_t i = first; i < end; ++i) {
+          best = std::max(best, houghHighPassRow(filtered + i * d, accumulator, rhoCells, i));
+        }
+        return best;
+      });
   return true;
 }
 

@@ -42,4 +42,14 @@ void houghTables(std::int32_t* cosines, std::int32_t* sines, std::uint32_t theta
                                  std::uint32_t rhoCells, std::uint32_t thetaCells,
                                  std::uint32_t& filteredMaximum);
 
+// Row `row` (1 <= row <= T - 2) of that filter into out[0 .. D), from rows row - 1 .. row + 1 of
+// the accumulator (D at least 1); returns its largest value. No argument checks.
+std::uint32_t houghHighPassRow(std::uint32_t* out, const std::uint32_t* accumulator,
+                               std::uint32_t rhoCells, std::size_t row);
+
+// The filteredMaximum of houghHighPass without keeping the filtered accumulator, with the same
+// status 5.
+[[nodiscard]] bool houghHighPassMaximum(const std::uint32_t* accumulator, std::uint32_t rhoCells,
+                                        std::uint32_t thetaCells, std::uint32_t& filteredMaximum);
+
 }  // namespace vorn

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "core/status.h"
@@ -206,6 +207,35 @@ TEST(HoughHighPass, NarrowAccumulatorsFilterToZero) {
   EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
   EXPECT_FALSE(houghHighPass(&cell, &cell, 1, 0, maximum));
   EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+}
+
+TEST(HoughHighPass, TheMaximumAloneIsTheFiltersMaximum) {
+  // The 4 x 5 example (maximum 10), narrow accumulators (0) and a larger random one.
+  std::vector<std::uint32_t> random(40 * 33);
+  std::uint32_t seed = 5;
+  for (std::uint32_t& v : random) v = (seed = seed * 1103515245u + 12345u) >> 26;
+  const std::vector<std::uint32_t> example = {9, 9, 9, 9, 9, 0, 1, 6, 1, 0,
+                                              0, 2, 3, 0, 0, 9, 9, 9, 9, 9};
+  const std::vector<std::uint32_t> narrow(10, 3);
+  struct Case {
+    const std::vector<std::uint32_t>* cells;
+    std::uint32_t rho, theta;
+  } cases[] = {{&example, 5, 4}, {&narrow, 5, 2}, {&narrow, 2, 5}, {&random, 33, 40}};
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> filtered(c.cells->size());
+    std::uint32_t full = 0, alone = 99;
+    ASSERT_TRUE(houghHighPass(filtered.data(), c.cells->data(), c.rho, c.theta, full));
+    ASSERT_TRUE(houghHighPassMaximum(c.cells->data(), c.rho, c.theta, alone));
+    EXPECT_EQ(alone, full) << c.rho << " x " << c.theta;
+  }
+  std::uint32_t cell = 0, maximum = 7;
+  takeStatus();
+  for (const auto& [cells, rho, theta] : {std::tuple{(const std::uint32_t*)nullptr, 1u, 1u},
+                                          {&cell, 0u, 1u}, {&cell, 1u, 0u}}) {
+    EXPECT_FALSE(houghHighPassMaximum(cells, rho, theta, maximum));
+    EXPECT_EQ(takeStatus(), STATUS_INVALID_ARGUMENT);
+  }
+  EXPECT_EQ(maximum, 7u);
 }
 
 }  // namespace

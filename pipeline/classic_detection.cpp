@@ -25,9 +25,9 @@ bool ClassicDetection::run(DetectionFrontEnd& front, TipScene& scene, DetectionR
 
 bool ClassicDetection::findLines(DetectionFrontEnd& front) {
   const PolarHoughMaps& maps = front.hough();
-  if (!extractMainLines(lines_, contributions_, maps.filtered.get(), maps.raw.get(),
-                        maps.thetaCells, maps.rhoCells, maps.filteredMaximum,
-                        run_.settings.polarHoughThreshold)) {
+  if (!extractHighPassMainLines(lines_, contributions_, maps.raw.get(), maps.thetaCells,
+                                maps.rhoCells, maps.filteredMaximum,
+                                run_.settings.polarHoughThreshold)) {
     return false;
   }
   const bool reported =

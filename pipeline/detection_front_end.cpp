@@ -9,6 +9,7 @@
 #include "detect/frei_chen.h"
 #include "detect/laplacian.h"
 #include "detect/polar_hough.h"
+#include "detect/work_buffer.h"
 #include "pipeline/image_preparation.h"
 #include "pipeline/intermediate_pictures.h"
 
@@ -61,12 +62,17 @@ bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
     const Image& original = halvings(settings_) > 0 ? drawing_ : image_;
     showImage(original, run_.caption("Image %d : Original%s", run_.zoom()).c_str());
   }
-  if (!prepareGray()) return false;
   const bool hough =
       edgeStages || showsIntermediate(SHOW_POLAR_HOUGH) || showsIntermediate(SHOW_HIGH_PASS);
   const bool thresholded = hough || showsIntermediate(SHOW_THRESHOLDED_EDGES);
   const bool edges = thresholded || showsIntermediate(SHOW_LAPLACIAN_EDGES) ||
                      showsIntermediate(SHOW_GRADIENTS);
+  // The gray levels as floats feed the Deriche filter and the magnitudes of the laplacian
+  // thresholdings; the Frei-Chen gradients come from the bytes.
+  const bool deriche = settings_.edgeFilter == EdgeFilter::DERICHE_LAPLACIAN;
+  const bool laplacian = settings_.edgeFilter != EdgeFilter::FREI_CHEN;
+  const bool floats = laplacian && (thresholded || (edges && deriche));
+  if (!prepareGray(floats)) return false;
   if (edges && !detectEdges()) return false;
   if (thresholded && !threshold()) return false;
   if (hough) return polarHoughMaps();
@@ -81,15 +87,25 @@ void DetectionFrontEnd::skipStages(int steps) {
   edgeMap_.reset();
   gradientX_.reset();
   gradientY_.reset();
-  points_.reset();
+  points_ = std::vector<EdgePoint>();
   for (int i = 0; i < steps; ++i) run_.progress.step();
 }
 
 bool DetectionFrontEnd::fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) const {
-  std::unique_ptr<std::uint8_t[]> levels(
-      new std::uint8_t[std::size_t(image_.width) * image_.height]);
+  auto levels = workBuffer<std::uint8_t>(std::size_t(image_.width) * image_.height);
   if (!imageGray(levels.get(), image_)) return false;
   gray = std::move(levels);
+  return true;
+}
+
+bool DetectionFrontEnd::filteredHough(std::unique_ptr<std::uint32_t[]>& filtered) const {
+  const PolarHoughMaps& maps = hough_;
+  auto cells = workBuffer<std::uint32_t>(std::size_t(maps.thetaCells) * maps.rhoCells);
+  std::uint32_t maximum = 0;
+  if (!houghHighPass(cells.get(), maps.raw.get(), maps.rhoCells, maps.thetaCells, maximum)) {
+    return false;
+  }
+  filtered = std::move(cells);
   return true;
 }
 
@@ -107,8 +123,8 @@ void DetectionFrontEnd::prepareDrawingPicture() {
   if (drawn || reducedOriginal) drawing_ = reducedColourCopy(image_, halvings(settings_));
 }
 
-bool DetectionFrontEnd::prepareGray() {
-  gray_.reset(new std::uint8_t[pixelCount()]);
+bool DetectionFrontEnd::prepareGray(bool floats) {
+  gray_ = workBuffer<std::uint8_t>(pixelCount());
   if (!imageGray(gray_.get(), image_)) return false;
   run_.progress.step();
   for (std::int32_t i = 0; i < halvings(settings_); ++i) {
@@ -121,16 +137,22 @@ bool DetectionFrontEnd::prepareGray() {
     showGrayPicture(gray_.get(), width_, height_,
                     run_.caption("Image %d : Grayscale version%s", run_.zoom()));
   }
-  floats_.reset(new float[pixelCount()]);
-  if (!bytesToFloats(floats_.get(), gray_.get(), width_, height_)) return false;
+  if (floats) {
+    floats_ = workBuffer<float>(pixelCount());
+    if (!bytesToFloats(floats_.get(), gray_.get(), width_, height_)) return false;
+  }
   run_.progress.step();
   return true;
 }
 
 bool DetectionFrontEnd::detectEdges() {
+  // The gray bytes are read by the simple laplacian and the Frei-Chen filter, and later only
+  // by a chain that keeps the edge picture.
+  const bool grayRead = keepEdgePicture_ || settings_.edgeFilter != EdgeFilter::DERICHE_LAPLACIAN;
+  if (!grayRead) gray_.reset();
   switch (settings_.edgeFilter) {
     case EdgeFilter::DERICHE_LAPLACIAN:
-      edgeMap_.reset(new std::uint8_t[pixelCount()]);
+      edgeMap_ = workBuffer<std::uint8_t>(pixelCount());
       if (!dericheLaplacian(edgeMap_.get(), floats_.get(), width_, height_,
                             settings_.dericheAlpha)) {
         return false;
@@ -138,13 +160,13 @@ bool DetectionFrontEnd::detectEdges() {
       showEdgeMap("Image %d : Edges map after a Deriche laplacian filter");
       break;
     case EdgeFilter::SIMPLE_LAPLACIAN:
-      edgeMap_.reset(new std::uint8_t[pixelCount()]);
+      edgeMap_ = workBuffer<std::uint8_t>(pixelCount());
       if (!simpleLaplacian(edgeMap_.get(), gray_.get(), width_, height_)) return false;
       showEdgeMap("Image %d : Edges map after a simple laplacian filter");
       break;
     case EdgeFilter::FREI_CHEN:
-      gradientX_.reset(new float[pixelCount()]);
-      gradientY_.reset(new float[pixelCount()]);
+      gradientX_ = workBuffer<float>(pixelCount());
+      gradientY_ = workBuffer<float>(pixelCount());
       if (!freiChenGradients(gradientX_.get(), gradientY_.get(), gray_.get(), width_, height_)) {
         return false;
       }
@@ -158,6 +180,7 @@ bool DetectionFrontEnd::detectEdges() {
     default:
       return setStatus(STATUS_INVALID_ARGUMENT), false;
   }
+  if (!keepEdgePicture_) gray_.reset();
   run_.progress.step();
   return true;
 }
@@ -169,30 +192,28 @@ void DetectionFrontEnd::showEdgeMap(const char* format) {
 }
 
 bool DetectionFrontEnd::threshold() {
-  points_.reset(new EdgePoint[pixelCount()]);
   const bool simple = simpleThreshold(settings_);
   const bool gradients = settings_.edgeFilter == EdgeFilter::FREI_CHEN;
   const float low = settings_.lowLevel, high = settings_.highLevel;
   bool done;
   if (gradients) {
-    done = simple ? thresholdGradientsSimple(thresholded_, points_.get(), pointCount_,
+    done = simple ? thresholdGradientsSimple(thresholded_, points_,
                                              gradientX_.get(), gradientY_.get(), width_, height_,
                                              high)
-                  : thresholdGradientsHysteresis(thresholded_, points_.get(), pointCount_,
+                  : thresholdGradientsHysteresis(thresholded_, points_,
                                                  gradientX_.get(), gradientY_.get(), width_,
                                                  height_, low, high);
   } else if (simple) {
-    done = thresholdSimple(thresholded_, points_.get(), pointCount_, edgeMap_.get(),
+    done = thresholdSimple(thresholded_, points_, edgeMap_.get(),
                            floats_.get(), width_, height_, high);
   } else if (settings_.checkNeighbours) {
-    done = thresholdHysteresisAllNeighbours(thresholded_, points_.get(), pointCount_,
+    done = thresholdHysteresisAllNeighbours(thresholded_, points_,
                                             edgeMap_.get(), floats_.get(), width_, height_, low,
                                             high);
   } else {
-    done = thresholdHysteresis(thresholded_, points_.get(), pointCount_, edgeMap_.get(),
+    done = thresholdHysteresis(thresholded_, points_, edgeMap_.get(),
                                floats_.get(), width_, height_, low, high);
   }
-  if (!keepEdgePicture_) gray_.reset();
   floats_.reset();
   edgeMap_.reset();
   gradientX_.reset();
@@ -211,31 +232,35 @@ bool DetectionFrontEnd::threshold() {
 }
 
 bool DetectionFrontEnd::polarHoughMaps() {
+  // The thresholded map, shown already, is not read by the Hough stages.
+  if (!keepEdgePicture_) thresholded_.reset();
   PolarHoughMaps& maps = hough_;
   maps.thetaCells =
       settings_.angleResolution != 0 ? std::uint32_t(settings_.angleResolution) : width_;
-  if (!polarHough(maps.raw, maps.rhoCells, maps.rawMaximum, points_.get(), pointCount_, width_,
-                  height_, maps.thetaCells)) {
+  if (!polarHough(maps.raw, maps.rhoCells, maps.rawMaximum, points_.data(), points_.size(),
+                  width_, height_, maps.thetaCells)) {
     return false;
   }
   run_.progress.step();
   if (showsIntermediate(SHOW_POLAR_HOUGH)) {
     showCountsPicture(maps.raw.get(), maps.rhoCells, maps.thetaCells, maps.rawMaximum,
                       formatCaption("Image %d : Polar Hough transform, %d points, max : %d",
-                                    run_.number, int(pointCount_), int(maps.rawMaximum)));
+                                    run_.number, int(points_.size()), int(maps.rawMaximum)));
   }
-  if (!keepEdgePicture_) thresholded_.reset();
-  points_.reset();
+  points_ = std::vector<EdgePoint>();
 
-  maps.filtered.reset(new std::uint32_t[std::size_t(maps.thetaCells) * maps.rhoCells]);
-  if (!houghHighPass(maps.filtered.get(), maps.raw.get(), maps.rhoCells, maps.thetaCells,
-                     maps.filteredMaximum)) {
+  // Only the maximum of the high-pass filter is kept: its rows are filtered again where they
+  // are read, so that a second accumulator is held only for its picture.
+  if (!houghHighPassMaximum(maps.raw.get(), maps.rhoCells, maps.thetaCells,
+                            maps.filteredMaximum)) {
     return false;
   }
   run_.progress.step();
   if (showsIntermediate(SHOW_HIGH_PASS)) {
+    std::unique_ptr<std::uint32_t[]> filtered;
+    if (!filteredHough(filtered)) return false;
     showCountsPicture(
-        maps.filtered.get(), maps.rhoCells, maps.thetaCells, maps.filteredMaximum,
+        filtered.get(), maps.rhoCells, maps.thetaCells, maps.filteredMaximum,
         formatCaption("Image %d : High-pass filter of the polar Hough transform, max : %d",
                       run_.number, int(maps.filteredMaximum)));
   }

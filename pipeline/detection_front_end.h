@@ -1,10 +1,11 @@
 // The stages both detection chains share: the drawing picture, gray levels reduced by the
-// computing speed, edges, thresholding, and the polar Hough transform with its high-pass copy,
+// computing speed, edges, thresholding, and the polar Hough transform with its high-pass filter,
 // each with its progress step and intermediate picture.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/image.h"
 #include "detect/lines.h"
@@ -12,10 +13,10 @@
 
 namespace vorn {
 
-// The polar accumulator of the edge points (thetaCells rows of rhoCells cells) and its
-// high-pass filtered copy, with their maxima.
+// The polar accumulator of the edge points (thetaCells rows of rhoCells cells), its maximum and
+// the maximum of its high-pass filter (the filtered copy is made where it is read).
 struct PolarHoughMaps {
-  std::unique_ptr<std::uint32_t[]> raw, filtered;
+  std::unique_ptr<std::uint32_t[]> raw;
   std::uint32_t thetaCells = 0, rhoCells = 0;
   std::uint32_t rawMaximum = 0, filteredMaximum = 0;
 };
@@ -39,6 +40,9 @@ class DetectionFrontEnd {
   // the reduced original is shown (a 1 x 1 placeholder otherwise).
   const Image& drawing() const { return drawing_; }
   const PolarHoughMaps& hough() const { return hough_; }
+  // The high-pass filtered copy of the accumulator (thetaCells x rhoCells, into `filtered`,
+  // replaced); false with status 5 when there is no accumulator.
+  bool filteredHough(std::unique_ptr<std::uint32_t[]>& filtered) const;
   // Kept with keepEdgePicture: the gray levels and the thresholded edge map (0 or 1 per pixel).
   const std::uint8_t* gray() const { return gray_.get(); }
   const std::uint8_t* edges() const { return thresholded_.get(); }
@@ -55,7 +59,7 @@ class DetectionFrontEnd {
  private:
   std::size_t pixelCount() const { return std::size_t(width_) * height_; }
   void prepareDrawingPicture();
-  bool prepareGray();
+  bool prepareGray(bool floats);
   bool detectEdges();
   void showEdgeMap(const char* format);
   bool threshold();
@@ -74,8 +78,7 @@ class DetectionFrontEnd {
   std::unique_ptr<std::uint8_t[]> edgeMap_;
   std::unique_ptr<float[]> gradientX_, gradientY_;
   std::unique_ptr<std::uint8_t[]> thresholded_;
-  std::unique_ptr<EdgePoint[]> points_;
-  std::size_t pointCount_ = 0;
+  std::vector<EdgePoint> points_;
   PolarHoughMaps hough_;
 };
 

@@ -94,9 +94,14 @@ bool HoughSegmentSource::findSegments(DetectionFrontEnd& front,
   const PolarHoughMaps& maps = front.hough();
   std::vector<MainLine> lines;
   std::vector<std::uint32_t> contributions;
-  const bool extracted = extractSuppressedMainLines(
-      lines, contributions, maps.filtered.get(), maps.raw.get(), maps.thetaCells, maps.rhoCells,
-      maps.filteredMaximum, run_.settings.polarHoughThreshold);
+  // The suppression compares neighbouring filtered cells: it reads the whole filtered copy.
+  std::unique_ptr<std::uint32_t[]> filtered;
+  const bool extracted =
+      front.filteredHough(filtered) &&
+      extractSuppressedMainLines(lines, contributions, filtered.get(), maps.raw.get(),
+                                 maps.thetaCells, maps.rhoCells, maps.filteredMaximum,
+                                 run_.settings.polarHoughThreshold);
+  filtered.reset();
   front.releaseHough();
   if (!extracted) return false;
   SupportPicture picture;

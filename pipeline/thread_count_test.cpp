@@ -105,6 +105,13 @@ Outputs runStages(const Image& photo) {
        thresholdGradientsSimple(map, points.get(), count, gx.get(), gy.get(), w, h, 20.0f));
   keep("simple", thresholdSimple(map, points.get(), count, simpleMap.get(), floats.get(), w, h,
                                  20.0f));
+  {
+    std::vector<EdgePoint> list;
+    std::unique_ptr<std::uint8_t[]> listMap;
+    EXPECT_TRUE(thresholdHysteresis(listMap, list, simpleMap.get(), floats.get(), w, h, 5.0f,
+                                    20.0f));
+    out.emplace_back("hysteresis list", bytesOf(list.data(), list.size()));
+  }
 
   // The accumulators of the simple thresholding's points, the lines, their support and the
   // hemisphere.
@@ -118,11 +125,23 @@ Outputs runStages(const Image& photo) {
   EXPECT_TRUE(houghHighPass(filtered.get(), accumulator.get(), rhoCells, w, filteredMaximum));
   out.emplace_back("high-pass", bytesOf(filtered.get(), cells));
   out.emplace_back("high-pass maximum", bytesOf(&filteredMaximum, 1));
+  std::uint32_t maximumAlone = 0;
+  EXPECT_TRUE(houghHighPassMaximum(accumulator.get(), rhoCells, w, maximumAlone));
+  out.emplace_back("high-pass maximum alone", bytesOf(&maximumAlone, 1));
   std::vector<MainLine> lines;
   std::vector<std::uint32_t> contributions;
   EXPECT_TRUE(extractMainLines(lines, contributions, filtered.get(), accumulator.get(), w,
                                rhoCells, filteredMaximum, 0.2f));
   EXPECT_GE(lines.size(), 4u);
+  {
+    std::vector<MainLine> rowLines;
+    std::vector<std::uint32_t> rowContributions;
+    EXPECT_TRUE(extractHighPassMainLines(rowLines, rowContributions, accumulator.get(), w,
+                                         rhoCells, filteredMaximum, 0.2f));
+    out.emplace_back("high-pass lines", bytesOf(rowLines.data(), rowLines.size()));
+    out.emplace_back("high-pass contributions",
+                     bytesOf(rowContributions.data(), rowContributions.size()));
+  }
   std::vector<SupportedLine> supported;
   SupportPicture picture;
   picture.edges = map.get();
