@@ -430,7 +430,7 @@ TEST_F(ProjectFile, ImagesBeyondTheMachinesMemoryAreRefusedBeforeAnyIsLoaded) {
   EXPECT_EQ(imageList().count(), 0u);
   EXPECT_TRUE(host.listed.empty());
   ASSERT_EQ(dialogs.texts().size(), 1u);
-  EXPECT_TRUE(dialogs.texts()[0].startsWith("The 1000 images need about 251.2 GB of memory"))
+  EXPECT_TRUE(dialogs.texts()[0].startsWith("The 1000 images need about 250.6 GB of memory"))
       << dialogs.texts()[0].toStdString();
 }
 

@@ -11,10 +11,10 @@ namespace vorn {
 
 // An image of the list is held as decoded, at most 4 bytes a pixel (RGBA).
 constexpr std::uint64_t HELD_BYTES_PER_PIXEL = 4;
-// The image being processed needs about 19 bytes a pixel more at "Normal" at the peak (the
-// working copies, the edge maps and points, the polar accumulators; measured on 12 and 48
-// megapixel photographs), rounded up.
-constexpr std::uint64_t PROCESSING_BYTES_PER_PIXEL = 20;
+// The image being processed needs at most about 7 bytes a pixel more at "Normal" at the peak
+// (the original chain's polar accumulator and the points; the refined chain's segment detector
+// takes less; measured on 12 and 48 megapixel photographs), with room to spare.
+constexpr std::uint64_t PROCESSING_BYTES_PER_PIXEL = 10;
 
 // The memory the machine can give now: the kernel's estimate of available memory, or the free
 // memory and buffers when there is none; 0 when it cannot be told.

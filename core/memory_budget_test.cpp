@@ -44,7 +44,7 @@ TEST(MemoryBudget, AListBeyondWhatTheMachineGivesIsRefusedWithItsTotal) {
   const std::uint64_t need = imagesMemoryNeed(forty);
   std::string message;
   EXPECT_FALSE(imagesFitInMemory(forty, need - 1, message));
-  EXPECT_NE(message.find("The 40 images need about 11.2 GB"), std::string::npos) << message;
+  EXPECT_NE(message.find("The 40 images need about 10.6 GB"), std::string::npos) << message;
   EXPECT_TRUE(imagesFitInMemory(forty, need, message));
   // An unknown amount of memory refuses nothing.
   EXPECT_TRUE(imagesFitInMemory(forty, 0, message));
