@@ -18,7 +18,7 @@ enum class FocalSource : std::uint8_t { MEASURED, ASSUMED, EXIF, GIVEN };
 // The user's focal length in pixels of the photograph as loaded; it fixes the focal length of
 // every photograph calibrated until cleared. False with status 5 (nothing changed) when not a
 // positive finite number.
-bool setFocalOverride(double pixels);
+[[nodiscard]] bool setFocalOverride(double pixels);
 void clearFocalOverride();
 // The user's focal length, 0 when none is set.
 double focalOverride();

@@ -102,7 +102,8 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   }
   setSettings(c.settings);
   setIntermediateResults(c.show);
-  if (c.focal) setFocalOverride(*c.focal);
+  // The parser took only a positive finite number, which the override takes.
+  if (c.focal && !setFocalOverride(*c.focal)) return failure(STATUS_INVALID_ARGUMENT, "--focal");
 
   std::string pictureError;
   if (c.show != 0) {
