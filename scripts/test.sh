@@ -21,6 +21,9 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR=$runtime
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
+# The tests run side by side, each with threads for every processor: the threads that wait sleep
+# rather than spin, so that the processes do not starve one another.
+export OMP_WAIT_POLICY=PASSIVE
 
 # One virtual X display for every run. Xvfb picks a free display number itself and writes it
 # to the descriptor given by -displayfd once it accepts connections, so test runs side by side
