@@ -301,6 +301,11 @@ void MainWindow::addImage() {
 }
 
 bool MainWindow::addImageFile(const QString& path) {
+  std::string tooLarge;
+  if (!imageFitsBesideTheList(localPath(path), availableMemory(), tooLarge)) {
+    showError(this, QString::fromStdString(tooLarge));
+    return false;
+  }
   if (!imageList().add(localPath(path).c_str())) {
     showStatusError(this, path);
     return false;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/image_list.h"
 #include "core/image_limits.h"
 
 namespace vorn {
@@ -47,6 +48,26 @@ std::uint64_t imagesMemoryNeed(const std::vector<std::string>& paths) {
     largest = std::max(largest, pixels);
   }
   return held + largest * PROCESSING_BYTES_PER_PIXEL;
+}
+
+bool imageFitsBesideTheList(const std::string& path, std::uint64_t available,
+                            std::string& message) {
+  std::uint64_t width = 0, height = 0;
+  if (available == 0 || !announcedImageSize(path.c_str(), width, height)) return true;
+  std::uint64_t held = width * height * HELD_BYTES_PER_PIXEL, largest = width * height;
+  const ImageList& list = imageList();
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    const Image& image = *list.entry(i);
+    held += image.pixelBytes();
+    largest = std::max(largest, std::uint64_t(image.width) * image.height);
+  }
+  const std::uint64_t need = held + largest * PROCESSING_BYTES_PER_PIXEL;
+  if (need <= available) return true;
+  message = "The image " + path + ", with the " + std::to_string(list.count()) +
+            " already in the list, needs about " + gigabytes(need) +
+            " of memory to be held and processed; this machine can give " +
+            gigabytes(available) + ".";
+  return false;
 }
 
 bool imagesFitInMemory(const std::vector<std::string>& paths, std::uint64_t available,

@@ -30,4 +30,10 @@ std::uint64_t imagesMemoryNeed(const std::vector<std::string>& paths);
 [[nodiscard]] bool imagesFitInMemory(const std::vector<std::string>& paths,
                                      std::uint64_t available, std::string& message);
 
+// The same for one more image beside those the image list holds already (at their decoded
+// size): false, with a message naming the total, when together they need more than `available`
+// (0: unknown, always true).
+[[nodiscard]] bool imageFitsBesideTheList(const std::string& path, std::uint64_t available,
+                                          std::string& message);
+
 }  // namespace vorn

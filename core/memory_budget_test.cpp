@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/image_list.h"
 #include "testing/file_fixtures.h"
 #include "testing/temp_dir.h"
 
@@ -49,6 +50,26 @@ TEST(MemoryBudget, AListBeyondWhatTheMachineGivesIsRefusedWithItsTotal) {
   // An unknown amount of memory refuses nothing.
   EXPECT_TRUE(imagesFitInMemory(forty, 0, message));
   EXPECT_GT(availableMemory(), 0u);
+}
+
+// Adding one image at a time: the images the list holds count at their decoded size.
+TEST(MemoryBudget, OneMoreImageBesideTheListCountsWhatTheListHolds) {
+  testing::TempDir dir;
+  const std::string small = dir.file("small.png");
+  testing::writeFileBytes(small,
+                          testing::makePng(40, 30, 2, 8, std::vector<std::uint8_t>(3600, 7)));
+  ASSERT_TRUE(imageList().add(small.c_str()));
+  const std::string huge = announcing(dir, "huge.png", 16384, 4096);
+  const std::uint64_t pixels = 16384ull * 4096;
+  const std::uint64_t need =
+      40 * 30 * 3 + pixels * (HELD_BYTES_PER_PIXEL + PROCESSING_BYTES_PER_PIXEL);
+  std::string message;
+  EXPECT_TRUE(imageFitsBesideTheList(huge, need, message));
+  EXPECT_FALSE(imageFitsBesideTheList(huge, need - 1, message));
+  EXPECT_NE(message.find("The image " + huge + ", with the 1 already in the list, needs about"),
+            std::string::npos)
+      << message;
+  imageList().clear();
 }
 
 }  // namespace
