@@ -21,6 +21,7 @@
 #include "pipeline/process_scene.h"
 #include "detect/axis_colours.h"
 #include "testing/calibrated_scene.h"
+#include "testing/camera_scenes.h"
 #include "testing/image_fixtures.h"
 #include "testing/modal.h"
 #include "testing/photo_truth.h"
@@ -43,12 +44,9 @@ T* control(QWidget& dialog, int id) {
   return dialog.findChild<T*>(QString::number(id));
 }
 
+// A scene of this photograph's size seen by a known camera, with its box.
 TipSceneRecord knownScene(const testing::KnownCamera& camera) {
-  TipSceneRecord scene{};
-  testing::calibrateFromKnownCamera(scene, camera, {100, 20, 20, 20, 20});
-  scene.imageWidth = W;
-  scene.imageHeight = H;
-  return scene;
+  return testing::knownScene(camera, W, H);
 }
 
 // A dark gray photograph with a lighter left half.
@@ -247,14 +245,8 @@ TEST_F(CameraEditorTest, TheHandFieldOfViewSetsTheCameraOfOneFinitePoint) {
 
 TEST_F(CameraEditorTest, UseDetectedRestoresTheDetectedCamera) {
   const TipSceneRecord detectedScene = knownScene({50, 25, -8});
-  DetectionReport report;
-  report.workingWidth = W;
-  report.workingHeight = H;
+  DetectionReport report = testing::reportOfCamera(detectedScene, W, H);
   const CameraPoints points = pointsOfCamera(detectedScene, W, H, infiniteVpAngle());
-  for (int k = 0; k < 3; ++k) {
-    report.points[k] = points.points[k];
-    report.infinite[k] = points.infinite[k];
-  }
   open(&report);
   const CameraSolution detected = solveCamera(points, fieldOfView());
   EXPECT_GT(std::fabs(editor->geometry().camera().focalLength - detected.focalLength), 0.1f);

@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "scene/box.h"
 #include "testing/calibrated_scene.h"
+#include "testing/camera_scenes.h"
 
 namespace vorn {
 namespace {
@@ -21,13 +22,9 @@ ControlSegment segment(double x0, double y0, double x1, double y1) {
   return {{{x0, y0}, {x1, y1}}};
 }
 
-// A scene seen by a known camera, with its box.
+// A scene of this photograph's size seen by a known camera, with its box.
 TipSceneRecord knownScene(const testing::KnownCamera& camera) {
-  TipSceneRecord scene{};
-  testing::calibrateFromKnownCamera(scene, camera, {100, 20, 20, 20, 20});
-  scene.imageWidth = W;
-  scene.imageHeight = H;
-  return scene;
+  return testing::knownScene(camera, W, H);
 }
 
 // Where the camera of `scene` sees the box-frame point v, in pixels.
@@ -168,14 +165,7 @@ TEST(CameraGeometryTest, StartsFromTheScenesCamera) {
 TEST(CameraGeometryTest, StartsOnTheDetectedLinesAndUsesTheDetection) {
   const TipSceneRecord scene = knownScene({60, 30, -12});
   // The detection worked on a half-size image.
-  DetectionReport report;
-  report.workingWidth = W / 2;
-  report.workingHeight = H / 2;
-  const CameraPoints truth = pointsOfCamera(scene, W / 2, H / 2, infiniteVpAngle());
-  for (int k = 0; k < 3; ++k) {
-    report.points[k] = truth.points[k];
-    report.infinite[k] = truth.infinite[k];
-  }
+  DetectionReport report = testing::reportOfCamera(scene, W / 2, H / 2);
   // Three lines of each axis through its point, strongest first, and one of no axis.
   for (int axis = 0; axis < 3; ++axis) {
     for (int s = 0; s < 3; ++s) {
@@ -223,14 +213,7 @@ TEST(CameraGeometryTest, StartsOnTheDetectedLinesAndUsesTheDetection) {
 // strongest line well apart from the first, even when a piece of the first's edge is stronger.
 TEST(CameraGeometryTest, TheSecondSegmentLiesApartFromTheFirst) {
   const TipSceneRecord scene = knownScene({60, 30, -12});
-  DetectionReport report;
-  report.workingWidth = W;
-  report.workingHeight = H;
-  const CameraPoints truth = pointsOfCamera(scene, W, H, infiniteVpAngle());
-  for (int k = 0; k < 3; ++k) {
-    report.points[k] = truth.points[k];
-    report.infinite[k] = truth.infinite[k];
-  }
+  DetectionReport report = testing::reportOfCamera(scene, W, H);
   const ControlSegment first = edge(scene, {-5.0, -10.0, -90.0}, 0);
   const ControlSegment apart = edge(scene, {-5.0, 8.0, -70.0}, 0);
   const ImagePoint middle = {(first.ends[0].x + first.ends[1].x) / 2,
