@@ -2,19 +2,17 @@
 // into tiles, at 4000 x 3000: time per pixel of the filters, votes per second of the Hough.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_pictures.h"
 #include "core/image.h"
 #include "detect/edge_thresholding.h"
 #include "detect/frei_chen.h"
 #include "detect/laplacian.h"
 #include "detect/main_lines.h"
 #include "detect/polar_hough.h"
-#include "testing/photos.h"
 
 namespace vorn {
 namespace {
@@ -35,26 +33,7 @@ struct Input {
 
 // The photograph as gray levels, mirrored into tiles up to the size asked for.
 std::vector<std::uint8_t> photograph(std::uint32_t width, std::uint32_t height) {
-  Image image(1, 1, 8);
-  if (!image.loadImage(testing::photoPath("P1020177.jpg").c_str())) {
-    std::fprintf(stderr, "cannot read the photograph in %s\n", testing::photosDir().c_str());
-    std::exit(1);
-  }
-  image.convertToRgb24();
-  const std::uint32_t w = image.width, h = image.height;
-  std::vector<std::uint8_t> gray(std::size_t(width) * height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint32_t sy = y % (2 * h);
-    if (sy >= h) sy = 2 * h - 1 - sy;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      std::uint32_t sx = x % (2 * w);
-      if (sx >= w) sx = 2 * w - 1 - sx;
-      const std::uint8_t* p = image.rows[sy] + 3 * sx;
-      gray[std::size_t(y) * width + x] =
-          std::uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000);
-    }
-  }
-  return gray;
+  return bench::mirroredGrayPhotograph("P1020177.jpg", width, height);
 }
 
 const Input& input(std::uint32_t width, std::uint32_t height) {

@@ -3,15 +3,13 @@
 // large pictures, and others around it), with how many long segments each scale keeps.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_pictures.h"
 #include "core/image.h"
 #include "detect/line_segment_detector.h"
-#include "testing/photos.h"
 #include "testing/synthetic_room.h"
 
 namespace vorn {
@@ -40,25 +38,7 @@ Gray toGray(const Image& rgb) {
 // A shared photograph as gray levels, mirrored into tiles up to the size asked for (a 640 x 480
 // photograph stays itself).
 Gray photograph(const std::string& name, std::uint32_t width, std::uint32_t height) {
-  Image image(1, 1, 8);
-  if (!image.loadImage(testing::photoPath(name).c_str())) {
-    std::fprintf(stderr, "cannot read %s in %s\n", name.c_str(), testing::photosDir().c_str());
-    std::exit(1);
-  }
-  image.convertToRgb24();
-  const Gray source = toGray(image);
-  Gray gray{width, height, std::vector<std::uint8_t>(std::size_t(width) * height)};
-  const std::uint32_t w = source.width, h = source.height;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint32_t sy = y % (2 * h);
-    if (sy >= h) sy = 2 * h - 1 - sy;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      std::uint32_t sx = x % (2 * w);
-      if (sx >= w) sx = 2 * w - 1 - sx;
-      gray.pixels[std::size_t(y) * width + x] = source.pixels[std::size_t(sy) * w + sx];
-    }
-  }
-  return gray;
+  return {width, height, bench::mirroredGrayPhotograph(name, width, height)};
 }
 
 // The tiled room seen with three finite vanishing points, rendered at the size asked for.

@@ -1,6 +1,8 @@
 #include "bench/support/bench_pictures.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
@@ -34,6 +36,30 @@ testing::SyntheticCamera benchCamera(std::uint32_t width) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> mirroredGrayPhotograph(const std::string& name, std::uint32_t width,
+                                                 std::uint32_t height) {
+  Image image(1, 1, 8);
+  if (!image.loadImage(testing::photoPath(name).c_str())) {
+    std::fprintf(stderr, "cannot read %s in %s\n", name.c_str(), testing::photosDir().c_str());
+    std::exit(1);
+  }
+  image.convertToRgb24();
+  const std::uint32_t w = image.width, h = image.height;
+  std::vector<std::uint8_t> gray(std::size_t(width) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint32_t sy = y % (2 * h);
+    if (sy >= h) sy = 2 * h - 1 - sy;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint32_t sx = x % (2 * w);
+      if (sx >= w) sx = 2 * w - 1 - sx;
+      const std::uint8_t* p = image.rows[sy] + 3 * sx;
+      gray[std::size_t(y) * width + x] =
+          std::uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000);
+    }
+  }
+  return gray;
+}
 
 Image scaled(const Image& source, std::uint32_t width, std::uint32_t height) {
   Image out(width, height, 24);

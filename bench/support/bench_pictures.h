@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/image.h"
 
@@ -16,6 +17,12 @@ Image scaled(const Image& source, std::uint32_t width, std::uint32_t height);
 // The file of a width x (width * 3 / 4) picture: the synthetic room, or the shared photograph
 // scaled; `extension` chooses the format (".png", ".jpg").
 std::string picturePath(std::uint32_t width, bool synthetic, const std::string& extension = ".png");
+
+// A shared photograph as gray levels (0.299 R + 0.587 G + 0.114 B, truncated), mirrored into
+// tiles up to width x height (a photograph of that size stays itself); the program ends with a
+// message when it cannot be read.
+std::vector<std::uint8_t> mirroredGrayPhotograph(const std::string& name, std::uint32_t width,
+                                                 std::uint32_t height);
 
 // Puts that picture alone into the image list.
 void loadPicture(std::uint32_t width, bool synthetic, const std::string& extension = ".png");
