@@ -38,46 +38,66 @@ std::uint64_t availableMemory() {
   return (std::uint64_t(info.freeram) + info.bufferram) * info.mem_unit;
 }
 
-std::uint64_t imagesMemoryNeed(const std::vector<std::string>& paths) {
+namespace {
+
+// The memory of images held together, the largest of them processed.
+struct MemoryNeed {
   std::uint64_t held = 0, largest = 0;
-  for (const std::string& path : paths) {
-    std::uint64_t width = 0, height = 0;
-    if (!announcedImageSize(path.c_str(), width, height)) continue;
-    const std::uint64_t pixels = width * height;
-    held += pixels * HELD_BYTES_PER_PIXEL;
+
+  void hold(std::uint64_t pixels, std::uint64_t bytes) {
+    held += bytes;
     largest = std::max(largest, pixels);
   }
-  return held + largest * PROCESSING_BYTES_PER_PIXEL;
+  void holdFile(const std::string& path) {
+    std::uint64_t width = 0, height = 0;
+    if (announcedImageSize(path.c_str(), width, height)) {
+      hold(width * height, width * height * HELD_BYTES_PER_PIXEL);
+    }
+  }
+  std::uint64_t total() const { return held + largest * PROCESSING_BYTES_PER_PIXEL; }
+};
+
+// True when the need fits; else false with the message "<what> need(s) about ...".
+bool fits(const MemoryNeed& need, std::uint64_t available, const std::string& what,
+          std::string& message) {
+  if (available == 0 || need.total() <= available) return true;
+  message = what + " about " + gigabytes(need.total()) +
+            " of memory to be held and processed; this machine can give " +
+            gigabytes(available) + ".";
+  return false;
+}
+
+}  // namespace
+
+std::uint64_t imagesMemoryNeed(const std::vector<std::string>& paths) {
+  MemoryNeed need;
+  for (const std::string& path : paths) need.holdFile(path);
+  return need.total();
 }
 
 bool imageFitsBesideTheList(const std::string& path, std::uint64_t available,
                             std::string& message) {
+  // A file whose size cannot be told adds nothing: loading refuses it anyway.
   std::uint64_t width = 0, height = 0;
-  if (available == 0 || !announcedImageSize(path.c_str(), width, height)) return true;
-  std::uint64_t held = width * height * HELD_BYTES_PER_PIXEL, largest = width * height;
+  if (!announcedImageSize(path.c_str(), width, height)) return true;
+  MemoryNeed need;
+  need.hold(width * height, width * height * HELD_BYTES_PER_PIXEL);
   const ImageList& list = imageList();
   for (std::size_t i = 0; i < list.count(); ++i) {
     const Image& image = *list.entry(i);
-    held += image.pixelBytes();
-    largest = std::max(largest, std::uint64_t(image.width) * image.height);
+    need.hold(std::uint64_t(image.width) * image.height, image.pixelBytes());
   }
-  const std::uint64_t need = held + largest * PROCESSING_BYTES_PER_PIXEL;
-  if (need <= available) return true;
-  message = "The image " + path + ", with the " + std::to_string(list.count()) +
-            " already in the list, needs about " + gigabytes(need) +
-            " of memory to be held and processed; this machine can give " +
-            gigabytes(available) + ".";
-  return false;
+  return fits(need, available,
+              "The image " + path + ", with the " + std::to_string(list.count()) +
+                  " already in the list, needs",
+              message);
 }
 
 bool imagesFitInMemory(const std::vector<std::string>& paths, std::uint64_t available,
                        std::string& message) {
-  const std::uint64_t need = imagesMemoryNeed(paths);
-  if (available == 0 || need <= available) return true;
-  message = "The " + std::to_string(paths.size()) + " images need about " + gigabytes(need) +
-            " of memory to be held and processed; this machine can give " +
-            gigabytes(available) + ".";
-  return false;
+  MemoryNeed need;
+  for (const std::string& path : paths) need.holdFile(path);
+  return fits(need, available, "The " + std::to_string(paths.size()) + " images need", message);
 }
 
 }  // namespace vorn
