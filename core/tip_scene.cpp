@@ -7,11 +7,13 @@ namespace vorn {
 
 void destroyTextures(TipScene& scene) {
   for (auto& texture : scene.textures) texture.reset();
+  scene.objectTextures.clear();
   std::memset(scene.textureSlots, 0, sizeof scene.textureSlots);
 }
 
 void clearScene(TipScene& scene) {
   destroyTextures(scene);
+  scene.objects.clear();
   scene.record() = TipSceneRecord{};
   scene.focalLength = 1.0f;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "core/image.h"
 
@@ -56,7 +57,23 @@ static_assert(offsetof(TipSceneRecord, ceilingDistance) == 352);
 static_assert(offsetof(TipSceneRecord, imageWidth) == 356);
 static_assert(offsetof(TipSceneRecord, imageHeight) == 360);
 
-// The record plus its five owned textures (background, left wall, right wall, floor, ceiling).
+// A point of the photograph in continuous pixel coordinates: pixel (i, j) covers [i, i+1) x
+// [j, j+1), row 0 at the top, so pixel centres are at half-integers.
+struct PixelPoint {
+  double x;
+  double y;
+  bool operator==(const PixelPoint&) const = default;
+};
+
+// A foreground object as the user drew it: its outline over the photograph the scene was made
+// from (the image processed last), in that photograph's full-size pixels, in drawing order.
+struct ObjectOutline {
+  std::vector<PixelPoint> points;
+  bool operator==(const ObjectOutline&) const = default;
+};
+
+// The record plus its five owned textures (background, left wall, right wall, floor, ceiling),
+// and the foreground objects standing in the box with their cut-out textures.
 struct TipScene : TipSceneRecord {
   TipScene() : TipSceneRecord{} { focalLength = 1.0f; }
   TipScene(const TipScene&) = delete;
@@ -66,14 +83,23 @@ struct TipScene : TipSceneRecord {
   const TipSceneRecord& record() const { return *this; }
 
   std::array<std::unique_ptr<Image>, POLYGON_COUNT> textures;
+
+  // The objects' outlines; a detection run keeps them (they belong to the photograph, not to
+  // its camera), a new project or another scene file drops them.
+  std::vector<ObjectOutline> objects;
+  // One RGBA cut-out per object after a texture run (null for an object whose texture could
+  // not be cut), empty before; destroyed with the five textures.
+  std::vector<std::unique_ptr<Image>> objectTextures;
 };
 
-// Clears all 364 bytes, destroys the textures and sets focalLength to 1.0 (start, New project).
+// Clears all 364 bytes, destroys the textures, forgets the objects and sets focalLength to 1.0
+// (start, New project).
 void clearScene(TipScene& scene);
 // The reset before a detection run: vertices of the camera frame, polygons, textures,
-// calibration and image size cleared, identity rotation, default distances; boxVertices kept.
+// calibration and image size cleared, identity rotation, default distances; boxVertices and the
+// objects' outlines kept.
 void resetSceneForDetection(TipScene& scene);
-// Destroys and forgets the five textures.
+// Destroys and forgets the five textures and the objects' textures.
 void destroyTextures(TipScene& scene);
 // True when the scene has box geometry: any coordinate of its first box corner is non-zero.
 [[nodiscard]] bool hasBoxGeometry(const TipSceneRecord& record);

@@ -12,6 +12,7 @@
 #include "pipeline/detection_front_end.h"
 #include "pipeline/image_run.h"
 #include "pipeline/intermediate_pictures.h"
+#include "scene/scene_objects.h"
 #include "scene/textures.h"
 
 namespace vorn {
@@ -77,6 +78,8 @@ bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report)
 
     if (texturesWanted) {
       if (!extractTextures(scene, image)) return false;
+      // The objects were drawn over the photograph the scene ends with: the last one.
+      if (index + 1 == count && !cutObjectTextures(scene, image)) return false;
       progress.step();
       showTextures(scene, number);
     }

@@ -15,7 +15,8 @@ namespace vorn {
 constexpr std::uint32_t PROCESS_DETECT = 1;         // reset the scene; edges, lines, vanishing
                                                     // points and calibration per image
 constexpr std::uint32_t PROCESS_EDIT_POLYGONS = 2;  // per image: the edit-polygons callback
-constexpr std::uint32_t PROCESS_TEXTURES = 4;       // per image: extract the five textures
+constexpr std::uint32_t PROCESS_TEXTURES = 4;       // per image: extract the five textures;
+                                                    // the last image: the objects' cut-outs
 
 // A line the detection worked with, for drawing it and for setting the camera by hand: its two
 // ends in working-image pixels (the classic chain's lines run from border to border of the

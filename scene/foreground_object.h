@@ -13,13 +13,6 @@ namespace vorn {
 // Fewest points of an object's outline.
 constexpr std::size_t MIN_OBJECT_POINTS = 3;
 
-// A point of the photograph in continuous pixel coordinates: pixel (i, j) covers [i, i+1) x
-// [j, j+1), row 0 at the top, so pixel centres are at half-integers.
-struct PixelPoint {
-  double x;
-  double y;
-};
-
 using Vec3 = std::array<double, 3>;
 
 // An object placed in the box frame (x right, y up, z toward the viewer, the viewer at the

@@ -329,6 +329,8 @@ bool readSceneFile(const std::string& path, TipScene& scene) {
   std::memcpy(record.rotation, contents.rotation, sizeof record.rotation);
 
   destroyTextures(scene);
+  // A scene file holds no objects: those drawn over another photograph do not belong here.
+  scene.objects.clear();
   scene.record() = record;
   scene.textures = std::move(textures);
   return true;
