@@ -45,7 +45,13 @@ class RefinedPhotos : public ::testing::TestWithParam<int> {
 
 // At every speed (the segments come from the photograph itself) the horizon is within 3 % of
 // the height and the vertical within 2.5 degrees on all six photographs (measured: horizon at
-// most 1.8 %, vertical at most 2.25 degrees, on P1020887, whose few vertical lines are short).
+// most 1.8 %, vertical at most 2.25 degrees, on P1020887). There the vertical vanishing point of
+// the segments on their own lies within 0.75 degrees of the true one; the rest comes from the
+// frame being orthogonal while the true directions are not: on P1020887 the true vertical is
+// 2.9 and 1.7 degrees from perpendicular to the two horizontal directions (pairwise the three
+// imply focal lengths of 673, 739 and 753 pixels). The fit keeps the horizontal points and
+// moves the vertical one, some 2200 pixels below the picture, along its way to the centre, which
+// turns its lines little. Giving the vertical more say moves the error onto the horizon.
 TEST_P(RefinedPhotos, HorizonAndVerticalAgainstTheGroundTruth) {
   VORN_SKIP_WITHOUT_SHARED_PHOTOS();
   const std::vector<testing::PhotoTruth> truths = testing::readPhotoTruths();
