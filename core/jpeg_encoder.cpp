@@ -16,9 +16,10 @@ namespace vorn {
 
 namespace {
 
-// The first buffer of an encoding holds a byte a pixel, about what quality 99 gives for
-// photographic content; it doubles when full.
+// The first buffer of an encoding: two bits a pixel, about what quality 99 gives for a
+// texture's content, and at least MIN_OUTPUT_BYTES; it doubles when full.
 constexpr std::size_t MIN_OUTPUT_BYTES = std::size_t(1) << 14;
+constexpr std::size_t PIXELS_PER_FIRST_OUTPUT_BYTE = 4;
 
 // A libjpeg error jumps back to the encoding call instead of the default exit().
 struct JumpingErrors {
@@ -127,11 +128,14 @@ bool encodeRgbJpeg(const std::uint8_t* pixels, std::uint32_t width, std::uint32_
   if (pixels == nullptr || width == 0 || height == 0) return false;
   Compression run;
   run.destination.bytes = &jpeg;
-  run.destination.firstSize = std::max(MIN_OUTPUT_BYTES, std::size_t(width) * height);
+  run.destination.firstSize =
+      std::max(MIN_OUTPUT_BYTES, std::size_t(width) * height / PIXELS_PER_FIRST_OUTPUT_BYTE);
   if (!compress(run, pixels, width, height)) {
     jpeg.clear();
     return false;
   }
+  // The bytes are held as long as the file they go to is written: no room beyond them.
+  jpeg.shrink_to_fit();
   return true;
 }
 
