@@ -218,13 +218,23 @@ TEST_F(SceneFile, AnUncreatableFileIsAWriteError) {
 TEST_F(SceneFile, ATextureThatCannotBeEncodedIsAWriteError) {
   const std::string existing = dir.file("existing.vorn");
   testing::writeFileBytes(existing, "kept");
-  takeStatus();
-  scene.textures[POLYGON_RIGHT_WALL] = std::make_unique<Image>(0, 0, 24);  // no pixels
-  takeStatus();
-  EXPECT_FALSE(writeSceneFile(existing, scene));
-  EXPECT_EQ(takeStatus(), STATUS_WRITE_ERROR);
-  EXPECT_EQ(testing::readFileBytes(existing), "kept");
-  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"existing.vorn"});
+  // No pixels; wider than a JPEG can be (the encoder's own error, among good textures).
+  Image tooWide(70000, 4, 24);
+  std::memset(tooWide.pixels.get(), 0x40, tooWide.pixelBytes());
+  std::vector<std::unique_ptr<Image>> refused;
+  refused.push_back(std::make_unique<Image>(0, 0, 24));
+  refused.push_back(std::make_unique<Image>(std::move(tooWide)));
+  scene.textures[POLYGON_BACKGROUND] = rowTexture(64, 64, 0);
+  scene.textures[POLYGON_CEILING] = rowTexture(32, 16, 4);
+  for (std::unique_ptr<Image>& texture : refused) {
+    SCOPED_TRACE(texture->width);
+    scene.textures[POLYGON_RIGHT_WALL] = std::move(texture);
+    takeStatus();
+    EXPECT_FALSE(writeSceneFile(existing, scene));
+    EXPECT_EQ(takeStatus(), STATUS_WRITE_ERROR);
+    EXPECT_EQ(testing::readFileBytes(existing), "kept");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"existing.vorn"});
+  }
 }
 
 // The textures are encoded in memory: the working directory (here a fresh empty folder, made
