@@ -19,6 +19,7 @@
 #include "core/image_file.h"
 #include "core/image_limits.h"
 #include "core/image_pnm16.h"
+#include "core/jpeg_encoder.h"
 #include "core/large_pages.h"
 #include "core/status.h"
 
@@ -670,6 +671,18 @@ bool Image::setFromFloats(const float* values, float high, float low) {
 }
 
 bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg) {
+  if (image.bitsPerPixel != 24 || image.pixels == nullptr) {
+    setStatus(STATUS_BAD_FORMAT);
+    return false;
+  }
+  if (!encodeRgbJpeg(image.pixels.get(), image.width, image.height, jpeg)) {
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  return true;
+}
+
+bool encodeJpegWithDevil(const Image& image, std::vector<std::uint8_t>& jpeg) {
   if (image.bitsPerPixel != 24 || image.pixels == nullptr) {
     setStatus(STATUS_BAD_FORMAT);
     return false;

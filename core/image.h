@@ -111,9 +111,12 @@ DecodedPicture pictureOf(const Image& image);
 // Number of Image objects alive; DevIL runs while it is above zero.
 int liveImageCount();
 
-// Encodes a 24-bit image as a complete JPEG file in memory with the encoder's default settings;
-// a decoder that reads rows top first gets the image's rows back in their order.
+// Encodes a 24-bit image as a complete JPEG file in memory (core/jpeg_encoder.h); a decoder
+// that reads rows top first gets the image's rows back in their order.
 // False with status 11 when the encoder refuses, status 15 for a depth other than 24 bits.
 [[nodiscard]] bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg);
+// The same through DevIL's JPEG writer at its default settings, one call at a time: the bytes
+// encodeJpeg must give, kept as the reference of its tests and benchmarks.
+[[nodiscard]] bool encodeJpegWithDevil(const Image& image, std::vector<std::uint8_t>& jpeg);
 
 }  // namespace vorn

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "core/atomic_file.h"
+#include "core/parallel.h"
 #include "core/status.h"
 #include "scene/box.h"
 #include "testing/image_fixtures.h"
@@ -216,13 +218,23 @@ TEST_F(SceneFile, AnUncreatableFileIsAWriteError) {
 TEST_F(SceneFile, ATextureThatCannotBeEncodedIsAWriteError) {
   const std::string existing = dir.file("existing.vorn");
   testing::writeFileBytes(existing, "kept");
-  takeStatus();
-  scene.textures[POLYGON_RIGHT_WALL] = std::make_unique<Image>(0, 0, 24);  // no pixels
-  takeStatus();
-  EXPECT_FALSE(writeSceneFile(existing, scene));
-  EXPECT_EQ(takeStatus(), STATUS_WRITE_ERROR);
-  EXPECT_EQ(testing::readFileBytes(existing), "kept");
-  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"existing.vorn"});
+  // No pixels; wider than a JPEG can be (the encoder's own error, among good textures).
+  Image tooWide(70000, 4, 24);
+  std::memset(tooWide.pixels.get(), 0x40, tooWide.pixelBytes());
+  std::vector<std::unique_ptr<Image>> refused;
+  refused.push_back(std::make_unique<Image>(0, 0, 24));
+  refused.push_back(std::make_unique<Image>(std::move(tooWide)));
+  scene.textures[POLYGON_BACKGROUND] = rowTexture(64, 64, 0);
+  scene.textures[POLYGON_CEILING] = rowTexture(32, 16, 4);
+  for (std::unique_ptr<Image>& texture : refused) {
+    SCOPED_TRACE(texture->width);
+    scene.textures[POLYGON_RIGHT_WALL] = std::move(texture);
+    takeStatus();
+    EXPECT_FALSE(writeSceneFile(existing, scene));
+    EXPECT_EQ(takeStatus(), STATUS_WRITE_ERROR);
+    EXPECT_EQ(testing::readFileBytes(existing), "kept");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"existing.vorn"});
+  }
 }
 
 // The textures are encoded in memory: the working directory (here a fresh empty folder, made
@@ -240,6 +252,60 @@ TEST_F(SceneFile, TheWorkingDirectoryIsNeverUsed) {
   EXPECT_TRUE(written) << takeStatus();
   EXPECT_TRUE(std::filesystem::is_empty(workingDir.path()));
   EXPECT_EQ(readBack(dir.file("scene.vorn")).textures.size(), 5u);
+}
+
+// The file as DevIL's JPEG writer made it, one texture after the other: the file without
+// textures with each texture's chunk (tag, index, size, JPEG) put before the camera chunk.
+std::string devilReferenceFile(const TipScene& scene, const std::string& withoutTextures) {
+  constexpr std::size_t CAMERA_AND_ROTATION_BYTES = (2 + 2 * 4) + (2 + 9 * 4);
+  const std::size_t split = withoutTextures.size() - CAMERA_AND_ROTATION_BYTES;
+  std::string bytes = withoutTextures.substr(0, split);
+  const auto append = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(char(value >> (8 * i)));
+  };
+  for (std::uint32_t p = 0; p < POLYGON_COUNT; ++p) {
+    if (!scene.textures[p]) continue;
+    Image rgb(*scene.textures[p]);
+    rgb.convertToRgb24();
+    std::vector<std::uint8_t> jpeg;
+    EXPECT_TRUE(encodeJpegWithDevil(rgb, jpeg));
+    append(CHUNK_TEXTURE, 2);
+    append(p, 4);
+    append(std::uint32_t(jpeg.size()), 4);
+    bytes.append(jpeg.begin(), jpeg.end());
+  }
+  return bytes + withoutTextures.substr(split);
+}
+
+// Textures of unequal sizes, depths and content, encoded side by side, give the bytes of
+// DevIL's writer working through them in order, whatever the number of threads.
+TEST_F(SceneFile, TexturesEncodedSideBySideGiveTheBytesOfDevilsWriter) {
+  const std::string bare = dir.file("bare.vorn");
+  ASSERT_TRUE(writeSceneFile(bare, scene)) << takeStatus();
+  const std::string withoutTextures = testing::readFileBytes(bare);
+
+  std::mt19937 random(7);
+  const auto noise = [&random](auto, auto) { return std::uint32_t(random()) & 0xFFFFFF; };
+  scene.textures[POLYGON_BACKGROUND] =
+      std::make_unique<Image>(testing::makeRgbImage(321, 243, noise));
+  scene.textures[POLYGON_LEFT_WALL] = rowTexture(97, 240, 1);
+  scene.textures[POLYGON_FLOOR] = std::make_unique<Image>(
+      testing::makeGrayImage(333, 65, [](auto x, auto y) { return std::uint8_t(x * y); }));
+  Image rgba(55, 17, 32);
+  for (std::size_t i = 0; i < rgba.pixelBytes(); ++i) rgba.pixels[i] = std::uint8_t(i * 31);
+  scene.textures[POLYGON_CEILING] = std::make_unique<Image>(std::move(rgba));
+  const std::string expected = devilReferenceFile(scene, withoutTextures);
+
+  for (const int threads : {1, 2, 6}) {
+    SCOPED_TRACE(threads);
+    setThreadCount(threads);
+    const std::string path = dir.file("textured.vorn");
+    ASSERT_TRUE(writeSceneFile(path, scene)) << takeStatus();
+    const std::string written = testing::readFileBytes(path);
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+  }
+  setThreadCount(0);
 }
 
 TEST_F(SceneFile, RewritingReplacesTheOldFile) {

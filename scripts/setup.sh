@@ -18,7 +18,7 @@ esac
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdevil-dev libexif-dev nlohmann-json3-dev libcli11-dev libseccomp-dev
+  libdevil-dev libjpeg62-turbo-dev libexif-dev nlohmann-json3-dev libcli11-dev libseccomp-dev
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core libxcb1-dev
 )
 if [ "$mode" = test ]; then
