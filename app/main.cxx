@@ -5,8 +5,10 @@
 #include "app/main_window.h"
 #include "core/atomic_file.h"
 #include "core/parallel.h"
+#include "core/sleeping_waits.h"
 
 int main(int argc, char** argv) {
+  vorn::restartWithSleepingWaits(argv);
   // Ctrl-C or a SIGTERM during a save leaves no temporary file beside the file saved.
   vorn::installTemporaryFileRemovalOnSignals();
   QApplication application(argc, argv);

@@ -6,10 +6,12 @@
 #include "core/atomic_file.h"
 #include "core/context.h"
 #include "core/parallel.h"
+#include "core/sleeping_waits.h"
 #include "tools/command_line.h"
 #include "tools/process_run.h"
 
 int main(int argc, char** argv) {
+  vorn::restartWithSleepingWaits(argv);
   // Ctrl-C or a SIGTERM during a run leaves no temporary file beside the outputs.
   vorn::installTemporaryFileRemovalOnSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
