@@ -323,6 +323,10 @@ bool PolygonsEditor::eventFilter(QObject* watched, QEvent* event) {
       if (press) {
         beforeDrag_ = edits();
       } else {
+        // The view's own handling comes after this filter: a moved point that cannot stand is
+        // put back here first, so that the step records where it ends.
+        std::string message;
+        if (!objects_.release(message)) showObjectsMessage(QString::fromStdString(message));
         edited(beforeDrag_);
       }
     }
