@@ -9,10 +9,9 @@
 #include <cmath>
 
 #include "core/settings.h"
-#include "scene/box.h"
 #include "scene/foreground_object.h"
 #include "scene/scene_objects.h"
-#include "scene/textures.h"
+#include "testing/block_scene.h"
 #include "testing/calibrated_scene.h"
 #include "testing/gl_driver.h"
 #include "testing/pixel_colours.h"
@@ -250,8 +249,8 @@ bool insidePolygon(const std::vector<std::array<double, 2>>& polygon, double x, 
 }
 
 // A magenta block standing on the floor of a room with one flat colour a wall, photographed by
-// a camera of the preview's size; the scene carries the true calibration, the wall textures,
-// the block's outline as its object and the object's cut-out.
+// a camera of the preview's size; the scene carries the true calibration, the wall textures
+// (filled behind the block), the block's outline as its object and the object's cut-out.
 struct ObjectsInThePreviewTest : ScenePreviewTest {
   testing::SyntheticRoom room;
   testing::SyntheticCamera camera;
@@ -274,14 +273,9 @@ struct ObjectsInThePreviewTest : ScenePreviewTest {
     camera.focalLength = testing::focalLengthForFov(60.0);
     camera.rotation = testing::cameraRotation(8.0, -10.0, 0.0);
     const Image photo = testing::renderRoom(room, camera, 1);
-    testing::putTrueCalibration(scene, room, camera);
-    buildBox(scene);
-    ASSERT_TRUE(extractTextures(scene, photo));
-    ObjectOutline outline;
-    for (const auto& p : testing::blockOutline(room, camera)) outline.points.push_back({p[0], p[1]});
-    scene.objects.push_back(outline);
+    ASSERT_TRUE(testing::makeBlockScene(room, camera, photo, scene));
     ASSERT_TRUE(cutObjectTextures(scene, photo));
-    ASSERT_TRUE(placeObject(scene.record(), outline.points, object));
+    ASSERT_TRUE(placeObject(scene.record(), scene.objects[0].points, object));
     preview.releaseTextures();
   }
   // Where the preview's camera, as last drawn, shows a box-frame point; false when the point is
