@@ -46,6 +46,7 @@ QString idName(int id) { return QString::number(id); }
 const char* const OBJECTS_HINT =
     "Click the points of an object's outline; Enter or a double click closes it, Escape drops "
     "it. Drag a point to move it; Delete removes the selected object.";
+constexpr int OBJECTS_MESSAGE_LINES = 5;
 const char* const TOO_FEW_POINTS_HINT = "An object needs at least 3 points.";
 
 QLabel* wrappedText(const char* text, QWidget* parent) {
@@ -140,6 +141,11 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
   side->addWidget(objectsButton_, 0, Qt::AlignLeft);
   objectsMessage_ = wrappedText("", this);
   objectsMessage_->setObjectName(idName(ID_EDITOR_OBJECTS_MESSAGE));
+  objectsMessage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Room for the longest message from the start: the fixed-size dialog does not jump as the
+  // hints and refusals come and go.
+  objectsMessage_->setMinimumHeight(objectsMessage_->fontMetrics().lineSpacing() *
+                                    OBJECTS_MESSAGE_LINES);
   side->addWidget(objectsMessage_);
   side->addStretch();
 
