@@ -184,11 +184,12 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
 
 PolygonsEditor::~PolygonsEditor() {
   // QDialog's destructor hides the dialog, which takes the focus from a field after this object
-  // is gone: the fields and the view must no longer call back.
+  // is gone: the fields and the view must no longer call back, nor the view reach the objects.
   for (DistanceField* field : fields_) field->setLeaveHandler(nullptr);
   view_->setRefreshHandler(nullptr);
   view_->setCloseRequestHandler(nullptr);
   view_->setMessageHandler(nullptr);
+  view_->setObjectEditing(nullptr);
 }
 
 void PolygonsEditor::showDistances() {
