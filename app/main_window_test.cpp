@@ -34,12 +34,14 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "pipeline/process_scene.h"
+#include "scene/box.h"
 #include "scene/textures.h"
 #include "testing/calibrated_scene.h"
 #include "testing/gl_driver.h"
 #include "testing/gltf_validator.h"
 #include "testing/image_fixtures.h"
 #include "testing/photos.h"
+#include "testing/pixel_colours.h"
 #include "testing/qt_mouse.h"
 #include "testing/scene_file_reader.h"
 #include "testing/screen_grab.h"
@@ -50,7 +52,10 @@
 #include "testing/qt_mouse.h"
 #include "view/camera_editor.h"
 #include "view/camera_view.h"
+#include "view/editor_geometry.h"
 #include "view/editor_ids.h"
+#include "view/editor_view.h"
+#include "view/polygons_editor.h"
 #include "view/scene_preview.h"
 
 // Texts in the failure messages of the cases.
@@ -581,6 +586,74 @@ TEST_F(MainWindowTest, EditorCancelledStillEnablesEditPolygons) {
   trigger(IDM_PROCESS);
   EXPECT_TRUE(enabled(IDM_EDIT_POLYGONS));
   EXPECT_TRUE(enabled(IDM_PROCESS));
+}
+
+// How many pixels of a picture have the colour.
+int pixelsOfColour(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += testing::sameColour(image.pixel(x, y), colour);
+  }
+  return count;
+}
+
+// An object drawn in the editor's Objects mode over the photograph of a room with a magenta
+// block: after OK and the texture run the preview shows it in front of walls that no longer
+// show the block, and from the side it still stands.
+TEST_F(MainWindowTest, AnObjectDrawnInTheEditorStandsInThePreview) {
+  constexpr QRgb BLOCK = 0xFF00FF;
+  Settings small = currentSettings();
+  small.maxTextureSize = 128;  // flat colours: small textures are cut and filled quickly
+  setSettings(small);
+  testing::SyntheticRoom room;
+  for (const std::uint32_t colour : testing::WALL_COLOURS) {
+    room.walls.push_back(testing::makeRgbImage(16, 16, [colour](auto, auto) { return colour; }));
+  }
+  room.block = testing::SyntheticBlock{0.0, -50.0, 12.0, 8.0, 18.0, 30.0, BLOCK};
+  testing::SyntheticCamera camera;
+  camera.focalLength = testing::focalLengthForFov(60.0);
+  camera.rotation = testing::cameraRotation(6.0, -10.0, 0.0);
+  const std::string photoPath = (dir.path() / "room.png").string();
+  ASSERT_TRUE(testing::renderRoom(room, camera, 1).saveImage(photoPath.c_str()));
+  dialogs.choose(QString::fromStdString(photoPath), 1);
+  trigger(IDM_ADD_IMAGE);
+  // The camera as a detection would have found it; the real pipeline runs the editor and the
+  // textures.
+  testing::putTrueCalibration(scene, room, camera);
+  buildBox(scene);
+  window->setSceneProcessor({});
+  const auto outline = testing::blockOutline(room, camera);
+  answers.editor(true, [&outline](QDialog& dialog) {
+    auto& editor = dynamic_cast<PolygonsEditor&>(dialog);
+    findById<QPushButton>(&editor, ID_EDITOR_OBJECTS)->click();
+    EditorView& view = *editor.view();
+    for (const auto& p : outline) {
+      const ScreenPoint at = photographToView(view.viewGeometry(), {p[0], p[1]});
+      const QPoint click(int(std::lround(at.x)), int(std::lround(at.y)));
+      testing::sendMouse(view, QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+      testing::sendMouse(view, QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
+    }
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(editor.workingObjects().size(), 1u);
+  });
+  dialogs.answer(true);
+  window->editPolygonsCommand();
+  ASSERT_EQ(scene.objects.size(), 1u);
+  ASSERT_EQ(scene.objectTextures.size(), 1u);
+  ASSERT_NE(scene.objectTextures[0], nullptr);
+
+  const QImage front = onScreen();
+  const int area = front.width() * front.height();
+  EXPECT_GT(pixelsOfColour(front, BLOCK), area / 100);
+  // From the side the object still shows, in front of the walls.
+  window->preview()->setCameraState({{25.0f, 5.0f, -15.0f}, 0.0f, -0.55f});
+  const QImage side = onScreen();
+  EXPECT_GT(pixelsOfColour(side, BLOCK), area / 200);
+  // The walls behind it no longer show the block: with the object gone, no magenta is left.
+  scene.objects.clear();
+  scene.objectTextures.clear();
+  window->preview()->releaseTextures();
+  EXPECT_LT(pixelsOfColour(onScreen(), BLOCK), area / 1000);
 }
 
 TEST_F(MainWindowTest, AnEditorThatCannotOpenIsReported) {

@@ -38,6 +38,23 @@ ScreenPoint cornerScreenPosition(const EditorViewGeometry& view, const float poi
   return {w * (0.5 - (X / Z) * f / (2.0 * z * a)), h * (0.5 + (Y / Z) * f / (2.0 * z))};
 }
 
+PixelPoint viewToPhotograph(const EditorViewGeometry& view, double x, double y) {
+  const double w = view.width, h = viewportHeight(view.height);
+  const double z = view.zoomFactor, a = viewAspect(view.width, view.height);
+  const double W = view.imageWidth, H = view.imageHeight;
+  // Normalised image coordinates: the image height spans -1..+1, y up.
+  const double xn = (2.0 * x / w - 1.0) * a * z, yn = (1.0 - 2.0 * y / h) * z;
+  return {(xn * H + W) / 2.0, (1.0 - yn) * H / 2.0};
+}
+
+ScreenPoint photographToView(const EditorViewGeometry& view, const PixelPoint& point) {
+  const double w = view.width, h = viewportHeight(view.height);
+  const double z = view.zoomFactor, a = viewAspect(view.width, view.height);
+  const double W = view.imageWidth, H = view.imageHeight;
+  const double xn = (2.0 * point.x - W) / H, yn = -(2.0 * point.y - H) / H;
+  return {w * (xn / (a * z) + 1.0) / 2.0, h * (1.0 - yn / z) / 2.0};
+}
+
 int pickCorner(const EditorViewGeometry& view, const TipSceneRecord& scene, int x, int y) {
   int best = -1;
   double bestScore = 0.0;

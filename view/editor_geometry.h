@@ -37,6 +37,12 @@ struct ScreenPoint {
 };
 ScreenPoint cornerScreenPosition(const EditorViewGeometry& view, const float point[3]);
 
+// The photograph's point (full-size continuous pixels, of the image size in `view`) under a
+// view position (view pixels, y downward), and the view position of a photograph point: the
+// photograph's quad as the view draws it at the current zoom.
+PixelPoint viewToPhotograph(const EditorViewGeometry& view, double x, double y);
+ScreenPoint photographToView(const EditorViewGeometry& view, const PixelPoint& point);
+
 // Grab radius: a handle is picked within 10 pixels (squared distance 100).
 constexpr double GRAB_RADIUS_SQUARED = 100.0;
 

@@ -40,6 +40,34 @@ TEST_F(EditorGeometryTest, PhotographKeepsItsAspectRatioAndFillsTheHeight) {
   EXPECT_EQ(photographExtent(view).top, 4.0);
 }
 
+// The photograph's corners lie where its quad is drawn, a camera-frame point's pixel where the
+// box is drawn, and the two mappings undo each other, at 100 % and at 25 %.
+TEST_F(EditorGeometryTest, PhotographPointsMapToWhereTheViewDrawsThem) {
+  for (const double zoom : {1.0, 4.0}) {
+    view.zoomFactor = zoom;
+    const OrthoExtent e = photographExtent(view);
+    // The quad's top-left corner (-1, 1) in the ortho extent, in view pixels.
+    const double left = 400.0 * (-1.0 - e.left) / (e.right - e.left);
+    const double top = 200.0 * (e.top - 1.0) / (e.top - e.bottom);
+    const PixelPoint topLeft = viewToPhotograph(view, left, top);
+    EXPECT_NEAR(topLeft.x, 0.0, 1e-9) << zoom;
+    EXPECT_NEAR(topLeft.y, 0.0, 1e-9) << zoom;
+    const PixelPoint bottomRight = viewToPhotograph(view, 400.0 - left, 200.0 - top);
+    EXPECT_NEAR(bottomRight.x, 640.0, 1e-9) << zoom;
+    EXPECT_NEAR(bottomRight.y, 480.0, 1e-9) << zoom;
+
+    // Background corner 2 (20, 20, -100) is seen at normalised (0.4, 0.4): pixel
+    // ((0.4 * 480 + 640) / 2, (1 - 0.4) * 480 / 2).
+    const ScreenPoint drawn = corner(2);
+    const PixelPoint seen = viewToPhotograph(view, drawn.x, drawn.y);
+    EXPECT_NEAR(seen.x, 416.0, 1e-9) << zoom;
+    EXPECT_NEAR(seen.y, 144.0, 1e-9) << zoom;
+    const ScreenPoint back = photographToView(view, {416.0, 144.0});
+    EXPECT_NEAR(back.x, drawn.x, 1e-9) << zoom;
+    EXPECT_NEAR(back.y, drawn.y, 1e-9) << zoom;
+  }
+}
+
 TEST_F(EditorGeometryTest, FrustumScalesWithTheZoom) {
   view.zoomFactor = 0.5;
   const Frustum f = editorFrustum(view);

@@ -21,6 +21,9 @@ constexpr int ID_FIELD_OF_VIEW_LABEL = 1071;
 
 // The polygons editor's button that opens the camera editor over its working copy.
 constexpr int ID_EDITOR_CAMERA = 1072;
+// The polygons editor's Objects mode switch and the line that guides it and gives its refusals.
+constexpr int ID_EDITOR_OBJECTS = 1073;
+constexpr int ID_EDITOR_OBJECTS_MESSAGE = 1074;
 
 // The camera editor dialog and its controls (OK and Cancel as in the polygons editor).
 constexpr int DIALOG_CAMERA_EDITOR = 130;

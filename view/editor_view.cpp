@@ -1,5 +1,6 @@
 // The editor's view: the photograph scaled to powers of two and drawn at 80 % in an
-// orthographic frame, then the box and its handles in the calibrated perspective.
+// orthographic frame, then the box and its handles in the calibrated perspective, then the
+// objects' outlines over the photograph.
 #include "view/editor_view.h"
 
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 
 #include "scene/box.h"
 #include "view/gl_format.h"
+#include "view/object_editing.h"
 
 namespace vorn {
 
@@ -21,6 +23,43 @@ namespace {
 constexpr int EDITOR_DEPTH_BITS = 0;
 constexpr float PHOTOGRAPH_DIMMING = 0.8f;
 constexpr float HANDLE_SIZE = 8.0f;
+
+// The objects' outlines: closed ones yellow, the selected one cyan, the one being drawn green.
+struct LineColour {
+  float r, g, b;
+};
+constexpr LineColour OBJECT_COLOUR = {1.0f, 1.0f, 0.0f};
+constexpr LineColour SELECTED_OBJECT_COLOUR = {0.0f, 1.0f, 1.0f};
+constexpr LineColour DRAWING_COLOUR = {0.0f, 1.0f, 0.0f};
+constexpr float OBJECT_LINE_WIDTH = 2.0f;
+constexpr float OBJECT_HANDLE_SIZE = 6.0f;
+
+// The orthographic frame in which the photograph's quad spans -1..1 both ways.
+void loadPhotographFrame(const EditorViewGeometry& view) {
+  const OrthoExtent extent = photographExtent(view);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(extent.left, extent.right, extent.bottom, extent.top);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+// A photograph point in the frame of the photograph's quad (-1..1 both ways, y up).
+void photographVertex(const EditorViewGeometry& view, const PixelPoint& p) {
+  glVertex2d(2.0 * p.x / view.imageWidth - 1.0, 1.0 - 2.0 * p.y / view.imageHeight);
+}
+
+// An outline as a line (closed or not) with a handle at each point.
+void drawOutline(const EditorViewGeometry& view, const std::vector<PixelPoint>& points,
+                 bool closed, const LineColour& colour) {
+  glColor3f(colour.r, colour.g, colour.b);
+  glBegin(closed ? GL_LINE_LOOP : GL_LINE_STRIP);
+  for (const PixelPoint& p : points) photographVertex(view, p);
+  glEnd();
+  glBegin(GL_POINTS);
+  for (const PixelPoint& p : points) photographVertex(view, p);
+  glEnd();
+}
 
 int powerOfTwoAtLeast(int n) {
   int p = 1;
@@ -114,12 +153,7 @@ void EditorView::paintGL() {
   glViewport(0, 0, int(width() * ratio + 0.5), viewportHeight(int(height() * ratio + 0.5)));
 
   // The photograph, dimmed, in its own aspect ratio.
-  const OrthoExtent extent = photographExtent(view);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluOrtho2D(extent.left, extent.right, extent.bottom, extent.top);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  loadPhotographFrame(view);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture_);
@@ -156,6 +190,28 @@ void EditorView::paintGL() {
   glBegin(GL_POINTS);
   for (const int v : scene_.polygons[POLYGON_BACKGROUND]) glVertex3fv(scene_.sceneVertices[v]);
   glEnd();
+  drawObjects();
+}
+
+void EditorView::drawObjects() const {
+  if (objects_ == nullptr) return;
+  const EditorViewGeometry view = viewGeometry();
+  loadPhotographFrame(view);
+  glLineWidth(OBJECT_LINE_WIDTH);
+  glPointSize(OBJECT_HANDLE_SIZE);
+  const auto& objects = objects_->objects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const bool selected = int(i) == objects_->selected();
+    drawOutline(view, objects[i].points, true, selected ? SELECTED_OBJECT_COLOUR : OBJECT_COLOUR);
+  }
+  drawOutline(view, objects_->drawing(), false, DRAWING_COLOUR);
+  glLineWidth(1.0f);
+}
+
+void EditorView::setObjectsMode(bool on) {
+  objectsMode_ = on;
+  grabbedCorner_ = -1;
+  update();
 }
 
 void EditorView::refresh() {
@@ -163,8 +219,25 @@ void EditorView::refresh() {
   update();
 }
 
+void EditorView::pressInObjectsMode(QPointF at) {
+  left_ = captured_ = true;
+  const ObjectPointRef point =
+      objects_->drawing().empty() ? objects_->pick(viewGeometry(), at.x(), at.y())
+                                  : ObjectPointRef{};
+  if (point.valid()) {
+    objects_->hold(point);
+  } else {
+    objects_->addPoint(viewToPhotograph(viewGeometry(), at.x(), at.y()));
+  }
+  update();
+}
+
 void EditorView::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  if (objectsMode_ && objects_ != nullptr) {
+    if (event->button() == Qt::LeftButton) pressInObjectsMode(event->position());
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     left_ = captured_ = true;
     grabbedCorner_ = pickCorner(viewGeometry(), scene_, at.x(), at.y());
@@ -182,7 +255,24 @@ void EditorView::releaseButton(bool left) {
   if (!left_ && !right_) captured_ = false;
 }
 
+void EditorView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The double click's first click added the last point: the second closes the outline.
+  if (objectsMode_ && objects_ != nullptr && event->button() == Qt::LeftButton &&
+      !objects_->drawing().empty()) {
+    left_ = captured_ = true;
+    if (onClose_) onClose_();
+    update();
+    return;
+  }
+  mousePressEvent(event);
+}
+
 void EditorView::mouseReleaseEvent(QMouseEvent* event) {
+  if (objectsMode_ && objects_ != nullptr && event->button() == Qt::LeftButton) {
+    std::string message;
+    if (!objects_->release(message) && onMessage_) onMessage_(message);
+    update();
+  }
   if (event->button() == Qt::LeftButton) releaseButton(true);
   if (event->button() == Qt::RightButton) releaseButton(false);
 }
@@ -191,6 +281,14 @@ void EditorView::mouseMoveEvent(QMouseEvent* event) {
   if (!captured_) return;
   const QPoint at = event->position().toPoint();
   const Qt::MouseButtons buttons = event->buttons();
+  if (objectsMode_ && objects_ != nullptr) {
+    if (buttons.testFlag(Qt::LeftButton) && objects_->held().valid()) {
+      objects_->moveHeld(viewToPhotograph(viewGeometry(), event->position().x(),
+                                          event->position().y()));
+      update();
+    }
+    return;
+  }
   if (buttons.testFlag(Qt::LeftButton) && !buttons.testFlag(Qt::RightButton) &&
       !event->modifiers().testFlag(Qt::ControlModifier) && grabbedCorner_ >= 0) {
     moveCorner(viewGeometry(), scene_, grabbedCorner_, at.x(), at.y());
@@ -202,6 +300,8 @@ bool EditorView::event(QEvent* event) {
   // The mouse grab ends with the window's activation or the widget's visibility.
   if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) {
     left_ = right_ = captured_ = false;
+    std::string message;
+    if (objects_ != nullptr && !objects_->release(message) && onMessage_) onMessage_(message);
   }
   return QOpenGLWidget::event(event);
 }

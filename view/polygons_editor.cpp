@@ -1,8 +1,10 @@
 // The polygons editor dialog: its controls by number, the working copy that the fields, the
-// mouse and the zoom change, and editPolygons with its three endings.
+// mouse and the zoom change, the objects drawn in its Objects mode, and editPolygons with its
+// three endings.
 #include "view/polygons_editor.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <cstring>
@@ -41,6 +43,12 @@ constexpr int FIELD_IDS[5] = {ID_BACKGROUND_DISTANCE, ID_LEFT_WALL_DISTANCE,
 
 QString idName(int id) { return QString::number(id); }
 
+const char* const OBJECTS_HINT =
+    "Click the points of an object's outline; Enter or a double click closes it, Escape drops "
+    "it. Drag a point to move it; Delete removes the selected object.";
+constexpr int OBJECTS_MESSAGE_LINES = 5;
+const char* const TOO_FEW_POINTS_HINT = "An object needs at least 3 points.";
+
 QLabel* wrappedText(const char* text, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   label->setWordWrap(true);
@@ -60,6 +68,12 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
   view_->setObjectName(idName(ID_EDITOR_VIEW));
   view_->setFixedSize(VIEW_WIDTH, VIEW_HEIGHT);
   view_->setRefreshHandler([this] { showDistances(); });
+  view_->setObjectEditing(&objects_);
+  view_->setCloseRequestHandler([this] { closeObject(); });
+  view_->setMessageHandler(
+      [this](const std::string& message) { showObjectsMessage(QString::fromStdString(message)); });
+  // A click gives the view the keys, so that Enter, Escape and Delete reach the Objects mode.
+  view_->setFocusPolicy(Qt::ClickFocus);
 
   auto* side = new QVBoxLayout;
   side->addWidget(wrappedText(
@@ -119,6 +133,20 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
   camera->setAutoDefault(false);
   connect(camera, &QPushButton::clicked, this, [this] { editCamera(); });
   side->addWidget(camera, 0, Qt::AlignLeft);
+  objectsButton_ = new QPushButton(QStringLiteral("Objects"), this);
+  objectsButton_->setObjectName(idName(ID_EDITOR_OBJECTS));
+  objectsButton_->setCheckable(true);
+  objectsButton_->setAutoDefault(false);
+  connect(objectsButton_, &QPushButton::toggled, this, [this](bool on) { setObjectsMode(on); });
+  side->addWidget(objectsButton_, 0, Qt::AlignLeft);
+  objectsMessage_ = wrappedText("", this);
+  objectsMessage_->setObjectName(idName(ID_EDITOR_OBJECTS_MESSAGE));
+  objectsMessage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Room for the longest message from the start: the fixed-size dialog does not jump as the
+  // hints and refusals come and go.
+  objectsMessage_->setMinimumHeight(objectsMessage_->fontMetrics().lineSpacing() *
+                                    OBJECTS_MESSAGE_LINES);
+  side->addWidget(objectsMessage_);
   side->addStretch();
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -156,9 +184,12 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
 
 PolygonsEditor::~PolygonsEditor() {
   // QDialog's destructor hides the dialog, which takes the focus from a field after this object
-  // is gone: the fields and the view must no longer call back.
+  // is gone: the fields and the view must no longer call back, nor the view reach the objects.
   for (DistanceField* field : fields_) field->setLeaveHandler(nullptr);
   view_->setRefreshHandler(nullptr);
+  view_->setCloseRequestHandler(nullptr);
+  view_->setMessageHandler(nullptr);
+  view_->setObjectEditing(nullptr);
 }
 
 void PolygonsEditor::showDistances() {
@@ -178,7 +209,8 @@ bool PolygonsEditor::SameEdits::operator()(const Edits& a, const Edits& b) const
       return false;
     }
   }
-  return a.infiniteCount == b.infiniteCount && a.record.focalLength == b.record.focalLength &&
+  return a.infiniteCount == b.infiniteCount && a.objects == b.objects &&
+         a.record.focalLength == b.record.focalLength &&
          a.record.detectedFov == b.record.detectedFov &&
          std::memcmp(a.record.rotation, b.record.rotation, sizeof a.record.rotation) == 0;
 }
@@ -188,6 +220,7 @@ void PolygonsEditor::edited(const Edits& before) { history_.record(before, edits
 void PolygonsEditor::restore(const Edits& edits) {
   copy_ = edits.record;
   infiniteCount_ = edits.infiniteCount;
+  objects_.setObjects(edits.objects);
   buildBox(copy_);
   showDistances();
   showCameraLabels();
@@ -215,17 +248,92 @@ void PolygonsEditor::editCamera() {
   if (!vorn::editCamera(camera, photograph_, detection_, &points, this)) return;
   if (cameraPoints_ != nullptr) *cameraPoints_ = points;
   const Edits before = edits();
-  restore({camera, points.infinite[0] + points.infinite[1] + points.infinite[2]});
+  restore({camera, points.infinite[0] + points.infinite[1] + points.infinite[2],
+           objects_.objects()});
   edited(before);
 }
 
+void PolygonsEditor::setObjects(const std::vector<ObjectOutline>& objects) {
+  objects_.setObjects(objects);
+  view_->update();
+}
+
+bool PolygonsEditor::objectsMode() const { return view_->objectsMode(); }
+
+void PolygonsEditor::setObjectsMode(bool on) {
+  if (objectsButton_->isChecked() != on) {
+    objectsButton_->setChecked(on);  // comes back here through the button's signal
+    return;
+  }
+  if (!on) objects_.dropDrawing();
+  view_->setObjectsMode(on);
+  showObjectsMessage(on ? QString::fromUtf8(OBJECTS_HINT) : QString());
+  if (on) view_->setFocus(Qt::OtherFocusReason);
+}
+
+void PolygonsEditor::showObjectsMessage(const QString& text) { objectsMessage_->setText(text); }
+
+void PolygonsEditor::closeObject() {
+  const Edits before = edits();
+  std::string message;
+  switch (objects_.close(message)) {
+    case CloseOutcome::Closed:
+      showObjectsMessage(QString::fromUtf8(OBJECTS_HINT));
+      break;
+    case CloseOutcome::TooFewPoints:
+      showObjectsMessage(QString::fromUtf8(TOO_FEW_POINTS_HINT));
+      break;
+    case CloseOutcome::Refused:
+      showObjectsMessage(QString::fromStdString(message));
+      break;
+  }
+  edited(before);
+  view_->update();
+}
+
+void PolygonsEditor::removeSelectedObject() {
+  const Edits before = edits();
+  if (objects_.removeSelected()) edited(before);
+  view_->update();
+}
+
+void PolygonsEditor::keyPressEvent(QKeyEvent* event) {
+  if (objectsMode()) {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        closeObject();
+        return;
+      case Qt::Key_Delete:
+        removeSelectedObject();
+        return;
+      case Qt::Key_Escape:
+        if (!objects_.drawing().empty()) {
+          objects_.dropDrawing();
+          view_->update();
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
+
 bool PolygonsEditor::eventFilter(QObject* watched, QEvent* event) {
-  const bool press = event->type() == QEvent::MouseButtonPress;
+  // A double click's second press closes an outline: it starts an edit as a press does.
+  const bool press = event->type() == QEvent::MouseButtonPress ||
+                     event->type() == QEvent::MouseButtonDblClick;
   if (watched == view_ && (press || event->type() == QEvent::MouseButtonRelease)) {
     if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
       if (press) {
         beforeDrag_ = edits();
       } else {
+        // The view's own handling comes after this filter: a moved point that cannot stand is
+        // put back here first, so that the step records where it ends.
+        std::string message;
+        if (!objects_.release(message)) showObjectsMessage(QString::fromStdString(message));
         edited(beforeDrag_);
       }
     }
@@ -258,6 +366,13 @@ void PolygonsEditor::accept() {
     if (focusWidget() == fields_[i]) distance(copy_, i) = fields_[i]->settle();
   }
   buildBox(copy_);
+  objects_.dropDrawing();
+  std::string message;
+  if (objects_.firstUnplaceable(message) >= 0) {
+    setObjectsMode(true);
+    showObjectsMessage(QString::fromStdString(message));
+    return;
+  }
   QDialog::accept();
 }
 
@@ -272,19 +387,27 @@ EditPolygonsResult editPolygons(TipScene& scene, Image& image, int /*finiteCount
   image.convertToRgb24();
   int code = PolygonsEditor::SET_UP_FAILED;
   TipSceneRecord edited{};
+  std::vector<ObjectOutline> objects;
   {
     PolygonsEditor editor(scene.record(), image, infiniteCount, owner);
     editor.setCameraSource(detection, cameraPoints);
+    editor.setObjects(scene.objects);
     // Modal to the owner's window only: the image viewers stay usable meanwhile.
     if (owner != nullptr) editor.setWindowModality(Qt::WindowModal);
     code = editor.exec();
     edited = editor.workingCopy();
+    objects = editor.workingObjects();
   }
   if (owner != nullptr) owner->repaint();
   if (code == PolygonsEditor::SET_UP_FAILED) return EditPolygonsResult::SetUpFailed;
   if (code != QDialog::Accepted) return EditPolygonsResult::Cancel;
   // The record as a whole; the textures beside it stay the scene's.
   scene.record() = edited;
+  if (objects != scene.objects) {
+    scene.objects = std::move(objects);
+    // Cut for the outlines as they were: the next texture run cuts the new ones.
+    scene.objectTextures.clear();
+  }
   return EditPolygonsResult::Ok;
 }
 

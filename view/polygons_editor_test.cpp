@@ -21,6 +21,7 @@
 #include "testing/modal.h"
 #include "testing/widget_driving.h"
 #include "testing/qt_mouse.h"
+#include "testing/screen_grab.h"
 #include "view/camera_editor.h"
 #include "view/camera_view.h"
 #include "view/distance_field.h"
@@ -276,6 +277,187 @@ TEST_F(PolygonsEditorTest, ClosingReleasesTheViewsTexture) {
   EXPECT_FALSE(view().ready());
 }
 
+// ---- Objects ---------------------------------------------------------------------------
+
+// The fixture's photograph is 240 x 320 in a 576 x 468 view: at zoom factor z a view pixel is
+// z 320 / 468 photograph pixels, the photograph's centre at the view's centre.
+PixelPoint expectedPhotographPoint(QPoint at, double zoomFactor) {
+  const double scale = zoomFactor * 320.0 / 468.0;
+  return {(at.x() - 288.0) * scale + 120.0, (at.y() - 234.0) * scale + 160.0};
+}
+
+void click(QWidget& widget, QPoint at) {
+  testing::sendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  testing::sendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// A double click as the window system delivers it: a click, then the second press as a double
+// click, then its release.
+void doubleClick(QWidget& widget, QPoint at) {
+  click(widget, at);
+  testing::sendMouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  testing::sendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+struct ObjectsModeTest : PolygonsEditorTest {
+  void SetUp() override {
+    PolygonsEditorTest::SetUp();
+    ASSERT_TRUE(testing::showActive(editor.get()));
+    auto* objects = control<QPushButton>(*editor, ID_EDITOR_OBJECTS);
+    ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(objects->text(), "Objects");
+    objects->click();
+    ASSERT_TRUE(editor->objectsMode());
+  }
+  const std::vector<ObjectOutline>& objects() const { return editor->workingObjects(); }
+  QString message() { return control<QLabel>(*editor, ID_EDITOR_OBJECTS_MESSAGE)->text(); }
+  // Where the view draws a photograph point.
+  QPoint drawnAt(const PixelPoint& p) {
+    const ScreenPoint s = photographToView(view().viewGeometry(), p);
+    return {int(std::lround(s.x)), int(std::lround(s.y))};
+  }
+  // Clicks a triangle below the horizon and closes it with Enter.
+  void drawTriangle() {
+    for (const QPoint at : {QPoint(250, 330), QPoint(330, 330), QPoint(290, 250)}) {
+      click(view(), at);
+    }
+    QTest::keyClick(&view(), Qt::Key_Return);
+  }
+};
+
+TEST_F(ObjectsModeTest, ClicksAndEnterCloseAnObjectInPhotographPixelsAtTwoZoomLevels) {
+  const TipSceneRecord before = copy();
+  const QPoint clicks[] = {{250, 420}, {330, 425}, {340, 300}, {260, 290}};
+  for (const int position : {ZOOM_DEFAULT_POSITION, 5}) {
+    control<QSlider>(*editor, ID_ZOOM_TRACKBAR)->setValue(position);
+    const double zoom = zoomFactorForPosition(position);
+    const std::size_t index = objects().size();
+    // Near a box handle too: in this mode a click only adds a point.
+    for (const QPoint at : clicks) click(view(), at);
+    click(view(), handle(1));
+    QTest::keyClick(&view(), Qt::Key_Return);
+    // Enter closed the outline and did not press OK.
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_NE(editor->result(), QDialog::Accepted);
+    ASSERT_EQ(objects().size(), index + 1) << message().toStdString();
+    const auto& points = objects()[index].points;
+    ASSERT_EQ(points.size(), 5u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const PixelPoint expected = expectedPhotographPoint(clicks[k], zoom);
+      EXPECT_NEAR(points[k].x, expected.x, 1e-9) << position << " point " << k;
+      EXPECT_NEAR(points[k].y, expected.y, 1e-9) << position << " point " << k;
+    }
+    EXPECT_EQ(editor->objectEditing().selected(), int(index));
+  }
+  EXPECT_EQ(std::memcmp(&before, &copy(), sizeof before), 0);
+
+  // What the user sees: the selected object's outline in cyan, the other one in yellow.
+  control<QSlider>(*editor, ID_ZOOM_TRACKBAR)->setValue(ZOOM_DEFAULT_POSITION);
+  const QImage screen = testing::grabOnScreen(&view());
+  const auto middle = [this](const ObjectOutline& o) {
+    return (drawnAt(o.points[0]) + drawnAt(o.points[1])) / 2;
+  };
+  EXPECT_TRUE(colourNear(screen, middle(objects()[0]), 0xFFFF00));
+  EXPECT_TRUE(colourNear(screen, middle(objects()[1]), 0x00FFFF));
+}
+
+TEST_F(ObjectsModeTest, TooFewPointsCloseNothingEscapeDropsAndADoubleClickCloses) {
+  click(view(), {250, 400});
+  click(view(), {330, 400});
+  QTest::keyClick(&view(), Qt::Key_Return);
+  EXPECT_TRUE(objects().empty());
+  EXPECT_EQ(message(), "An object needs at least 3 points.");
+  EXPECT_EQ(editor->objectEditing().drawing().size(), 2u);
+  // Escape drops the unfinished outline and leaves the dialog open.
+  QTest::keyClick(&view(), Qt::Key_Escape);
+  EXPECT_TRUE(editor->objectEditing().drawing().empty());
+  EXPECT_TRUE(editor->isVisible());
+
+  click(view(), {250, 400});
+  click(view(), {330, 400});
+  doubleClick(view(), {290, 300});
+  ASSERT_EQ(objects().size(), 1u);
+  EXPECT_EQ(objects()[0].points.size(), 3u);
+  EXPECT_TRUE(editor->objectEditing().drawing().empty());
+  EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(ObjectsModeTest, DragMovesAPointDeleteRemovesTheObjectAndUndoRedoRestoreEachStep) {
+  drawTriangle();
+  ASSERT_EQ(objects().size(), 1u);
+  const ObjectOutline drawn = objects()[0];
+  // A click elsewhere starts a new outline and clears the selection; Escape drops it.
+  click(view(), {100, 100});
+  EXPECT_EQ(editor->objectEditing().selected(), -1);
+  QTest::keyClick(&view(), Qt::Key_Escape);
+
+  const QPoint from = drawnAt(drawn.points[2]);
+  testing::dragMouse(view(), Qt::LeftButton, from + QPoint(3, 2),
+                     {from + QPoint(10, 10), from + QPoint(20, 30)});
+  const ObjectOutline moved = objects()[0];
+  const PixelPoint target = viewToPhotograph(view().viewGeometry(), from.x() + 20, from.y() + 30);
+  EXPECT_EQ(moved.points[2], target);
+  EXPECT_EQ(moved.points[0], drawn.points[0]);
+  EXPECT_EQ(editor->objectEditing().selected(), 0);
+
+  QTest::keyClick(&view(), Qt::Key_Delete);
+  EXPECT_TRUE(objects().empty());
+  EXPECT_TRUE(editor->isVisible());
+
+  QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(objects().size(), 1u);
+  EXPECT_EQ(objects()[0], moved);
+  QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(objects().size(), 1u);
+  EXPECT_EQ(objects()[0], drawn);
+  QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(objects().empty());
+  QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(objects().size(), 1u);
+  EXPECT_EQ(objects()[0], drawn);
+}
+
+TEST_F(ObjectsModeTest, AnObjectAboveTheHorizonIsRefusedWithTheReason) {
+  // The top quarter of the photograph lies above this camera's horizon.
+  for (const QPoint at : {QPoint(250, 80), QPoint(330, 80), QPoint(290, 30)}) click(view(), at);
+  QTest::keyClick(&view(), Qt::Key_Return);
+  EXPECT_TRUE(objects().empty());
+  EXPECT_EQ(message().toStdString(),
+            "The object was not added. The object's lowest point is at or above the horizon: it "
+            "does not stand on the floor.");
+  EXPECT_EQ(peekStatus(), STATUS_OK);
+
+  // The one point below the horizon of a standing object dragged above it is put back, with
+  // the reason.
+  for (const QPoint at : {QPoint(250, 80), QPoint(330, 80), QPoint(290, 330)}) click(view(), at);
+  QTest::keyClick(&view(), Qt::Key_Return);
+  ASSERT_EQ(objects().size(), 1u);
+  const ObjectOutline drawn = objects()[0];
+  const QPoint from = drawnAt(drawn.points[2]);
+  testing::dragMouse(view(), Qt::LeftButton, from, {QPoint(from.x(), 40)});
+  EXPECT_EQ(objects()[0], drawn);
+  EXPECT_TRUE(message().startsWith("The point was put back.")) << message().toStdString();
+  // Nothing changed: nothing to undo but the closing.
+  QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(objects().empty());
+}
+
+TEST_F(ObjectsModeTest, OkKeepsTheDialogOpenForAnObjectThatCanNoLongerStand) {
+  // As after a camera change: an object the working copy's camera sees above the horizon.
+  editor->setObjects({ObjectOutline{{{100, 20}, {140, 20}, {120, 5}}}});
+  control<QPushButton>(*editor, ID_EDITOR_OK)->click();
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(message().startsWith("Object 1 can no longer stand in this box.")) << message().toStdString();
+  QTest::keyClick(&view(), Qt::Key_Delete);  // nothing selected: nothing goes
+  EXPECT_EQ(objects().size(), 1u);
+  // Selected by a click on its point, deleted, and OK closes.
+  click(view(), drawnAt(objects()[0].points[1]));
+  QTest::keyClick(&view(), Qt::Key_Delete);
+  EXPECT_TRUE(objects().empty());
+  control<QPushButton>(*editor, ID_EDITOR_OK)->click();
+  EXPECT_EQ(editor->result(), QDialog::Accepted);
+}
+
 // Runs `act` on the editor once editPolygons has it open and ready.
 class WhenEditorOpens {
  public:
@@ -316,6 +498,7 @@ struct EditPolygonsTest : ::testing::Test {
 };
 
 TEST_F(EditPolygonsTest, CancelAfterDraggingLeavesTheSceneExactlyAsItWas) {
+  scene.objects = {ObjectOutline{{{100, 300}, {140, 300}, {120, 200}}}};
   const TipSceneRecord before = scene.record();
   const Image* background = scene.textures[POLYGON_BACKGROUND].get();
   WhenEditorOpens cancel([](PolygonsEditor& editor) {
@@ -326,6 +509,31 @@ TEST_F(EditPolygonsTest, CancelAfterDraggingLeavesTheSceneExactlyAsItWas) {
   EXPECT_EQ(editPolygons(scene, photograph, 3, 0, &owner), EditPolygonsResult::Cancel);
   EXPECT_EQ(std::memcmp(&before, &scene.record(), sizeof before), 0);
   EXPECT_EQ(scene.textures[POLYGON_BACKGROUND].get(), background);
+  EXPECT_EQ(scene.objects.size(), 1u);
+}
+
+// The editor starts from the scene's objects; OK gives back the edited ones and drops the
+// cut-outs made for the old outlines.
+TEST_F(EditPolygonsTest, OkCarriesTheObjectsBackToTheScene) {
+  const ObjectOutline standing{{{100, 300}, {140, 300}, {120, 200}}};
+  scene.objects = {standing};
+  scene.objectTextures.push_back(testing::solidTexture(0xFF00FF));
+  std::size_t shown = 0;
+  WhenEditorOpens ok([&shown](PolygonsEditor& editor) {
+    shown = editor.workingObjects().size();
+    editor.setObjectsMode(true);
+    for (const QPoint at : {QPoint(250, 330), QPoint(330, 330), QPoint(290, 250)}) {
+      click(*editor.view(), at);
+    }
+    QTest::keyClick(editor.view(), Qt::Key_Enter);
+    control<QPushButton>(editor, ID_EDITOR_OK)->click();
+  });
+  EXPECT_EQ(editPolygons(scene, photograph, 3, 0, &owner), EditPolygonsResult::Ok);
+  EXPECT_EQ(shown, 1u);
+  ASSERT_EQ(scene.objects.size(), 2u);
+  EXPECT_EQ(scene.objects[0], standing);
+  EXPECT_EQ(scene.objects[1].points.size(), 3u);
+  EXPECT_TRUE(scene.objectTextures.empty());
 }
 
 TEST_F(EditPolygonsTest, OkReplacesTheRecordAndKeepsTheTextures) {

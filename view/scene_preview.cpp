@@ -1,5 +1,6 @@
 // The scene preview: lazy mipmapped textures, the five quads drawn from the camera with back
-// faces culled, the optional white frame, and the mouse forwarded to the camera.
+// faces culled, the objects' cut-outs after them with an alpha test and both faces, the
+// optional white frame, and the mouse forwarded to the camera.
 #include "view/scene_preview.h"
 
 #include <QMouseEvent>
@@ -9,6 +10,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "core/status.h"
+#include "scene/foreground_object.h"
 #include "view/gl_format.h"
 
 namespace vorn {
@@ -16,6 +19,42 @@ namespace vorn {
 namespace {
 
 constexpr int PREVIEW_DEPTH_BITS = 24;
+
+// An object's texel is drawn where its alpha is above this; its transparent ones (alpha 0,
+// outside the outline) leave what lies behind.
+constexpr float OBJECT_ALPHA_THRESHOLD = 0.5f;
+
+// The texture coordinates of a quad's corners: bottom left, bottom right, top right, top left,
+// row 0 of the texture along the bottom edge.
+constexpr float QUAD_TEX_COORDS[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+std::array<float, 3> cameraPoint(const ObjectCamera& camera, const Vec3& boxPoint) {
+  const Vec3 p = toCameraFrame(camera, boxPoint);
+  return {float(p[0]), float(p[1]), float(p[2])};
+}
+
+// Uploads a 24-bit or 32-bit picture as a mipmapped texture; 0 when it cannot be.
+GLuint uploadTexture(const Image& picture) {
+  const Image* image = &picture;
+  std::optional<Image> rgb;
+  if (image->bytesPerPixel != 3 && image->bytesPerPixel != 4) {
+    rgb.emplace(*image);
+    rgb->convertToRgb24();
+    if (rgb->bytesPerPixel != 3) return 0;
+    image = &*rgb;
+  }
+  const GLenum format = image->bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  setClampedTextureParameters(GL_LINEAR_MIPMAP_NEAREST);
+  if (gluBuild2DMipmaps(GL_TEXTURE_2D, GLint(format), GLint(image->width), GLint(image->height),
+                        format, GL_UNSIGNED_BYTE, image->pixels.get()) != 0) {
+    glDeleteTextures(1, &name);
+    return 0;
+  }
+  return name;
+}
 
 // Corner indices of a polygon, or false when the record holds one outside the eight corners.
 bool polygonCorners(const TipSceneRecord& scene, int polygon, const float* (&corners)[4]) {
@@ -75,27 +114,36 @@ void ScenePreview::releaseGl() {
   ready_ = false;
 }
 
+unsigned ScenePreview::objectTextureName(std::size_t object) const {
+  return object < objectTextures_.size() ? objectTextures_[object].name : 0u;
+}
+
 void ScenePreview::releaseTextures() {
   // The next drawing uploads the scene's textures as they are now.
   update();
   bool any = false;
   for (const unsigned name : textures_) any = any || name != 0;
-  if (!any) return;
-  if (ready_) {
+  for (const ObjectTexture& texture : objectTextures_) any = any || texture.name != 0;
+  if (any && ready_) {
     makeCurrent();
     for (unsigned& name : textures_) {
       if (name != 0) glDeleteTextures(1, &name);
+    }
+    for (ObjectTexture& texture : objectTextures_) {
+      if (texture.name != 0) glDeleteTextures(1, &texture.name);
     }
     doneCurrent();
   }
   // Without a context the names died with it.
   textures_.fill(0);
+  objectTextures_.clear();
 }
 
 void ScenePreview::initializeGL() {
   // A new context (first show or re-parenting): names of an earlier one mean nothing here.
   QObject::disconnect(contextGone_);
   textures_.fill(0);
+  objectTextures_.clear();
   contextGone_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
                          [this] { releaseGl(); });
   glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
@@ -125,28 +173,80 @@ void ScenePreview::uploadMissingTextures() {
   for (int p = 0; p < POLYGON_COUNT; ++p) {
     const Image* image = scene_->textures[p].get();
     if (image == nullptr || image->empty() || textures_[p] != 0) continue;
-    std::optional<Image> rgb;
-    if (image->bytesPerPixel != 3) {
-      rgb.emplace(*image);
-      rgb->convertToRgb24();
-      if (rgb->bytesPerPixel != 3) continue;
-      image = &*rgb;
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    setClampedTextureParameters(GL_LINEAR_MIPMAP_NEAREST);
-    if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, GLint(image->width), GLint(image->height), GL_RGB,
-                          GL_UNSIGNED_BYTE, image->pixels.get()) != 0) {
-      glDeleteTextures(1, &name);
+    textures_[p] = uploadTexture(*image);
+  }
+  const auto& cutOuts = scene_->objectTextures;
+  for (std::size_t i = cutOuts.size(); i < objectTextures_.size(); ++i) {
+    if (objectTextures_[i].name != 0) glDeleteTextures(1, &objectTextures_[i].name);
+  }
+  objectTextures_.resize(cutOuts.size());
+  for (std::size_t i = 0; i < cutOuts.size(); ++i) {
+    ObjectTexture& texture = objectTextures_[i];
+    const Image* image = cutOuts[i].get();
+    if (texture.image == image && (texture.name != 0 || image == nullptr)) continue;
+    if (texture.name != 0) glDeleteTextures(1, &texture.name);
+    texture = {image, image != nullptr && !image->empty() ? uploadTexture(*image) : 0u};
+  }
+}
+
+std::vector<ScenePreview::DrawnObject> ScenePreview::drawnObjects() const {
+  std::vector<DrawnObject> drawn;
+  // Cut-outs of other outlines than the scene's (drawn since the last texture run) are not used.
+  if (scene_->objectTextures.size() != scene_->objects.size()) return drawn;
+  const ObjectCamera camera = objectCamera(scene_->record());
+  // A drawing answers an object that cannot be placed by leaving it out: the status of the
+  // program's last operation stays as it was.
+  const StatusCode pending = peekStatus();
+  const std::string detail = statusDetail();
+  for (std::size_t i = 0; i < scene_->objects.size(); ++i) {
+    const unsigned name = objectTextureName(i);
+    if (name == 0) continue;
+    ForegroundObject placed;
+    if (!placeObject(camera, scene_->objects[i].points, placed)) {
+      takeStatus();
+      if (pending != STATUS_OK) {
+        setStatus(pending);
+        setStatusDetail(detail);
+      }
       continue;
     }
-    textures_[p] = name;
+    DrawnObject object{};
+    for (int k = 0; k < 4; ++k) object.corners[k] = cameraPoint(camera, placed.corners[k]);
+    for (const Vec3& p : placed.points) object.outline.push_back(cameraPoint(camera, p));
+    object.texture = name;
+    drawn.push_back(std::move(object));
+  }
+  return drawn;
+}
+
+void ScenePreview::drawObjects(const std::vector<DrawnObject>& objects) {
+  if (objects.empty()) return;
+  // Cut-outs are seen from both sides as the camera flies around them.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, OBJECT_ALPHA_THRESHOLD);
+  for (const DrawnObject& object : objects) {
+    glBindTexture(GL_TEXTURE_2D, object.texture);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+      glTexCoord2fv(QUAD_TEX_COORDS[k]);
+      glVertex3fv(object.corners[k].data());
+    }
+    glEnd();
+  }
+  glDisable(GL_ALPHA_TEST);
+  glEnable(GL_CULL_FACE);
+}
+
+void ScenePreview::frameObjects(const std::vector<DrawnObject>& objects) {
+  for (const DrawnObject& object : objects) {
+    glBegin(GL_LINE_LOOP);
+    for (const auto& p : object.outline) glVertex3fv(p.data());
+    glEnd();
   }
 }
 
 void ScenePreview::drawQuads() {
-  static constexpr float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (int p = 0; p < POLYGON_COUNT; ++p) {
     const float* corners[4];
     if (scene_->textures[p] == nullptr || textures_[p] == 0) continue;
@@ -154,7 +254,7 @@ void ScenePreview::drawQuads() {
     glBindTexture(GL_TEXTURE_2D, textures_[p]);
     glBegin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {
-      glTexCoord2fv(texCoords[k]);
+      glTexCoord2fv(QUAD_TEX_COORDS[k]);
       glVertex3fv(corners[k]);
     }
     glEnd();
@@ -171,12 +271,15 @@ void ScenePreview::paintGL() {
 
   glEnable(GL_TEXTURE_2D);
   drawQuads();
+  const std::vector<DrawnObject> objects = drawnObjects();
+  drawObjects(objects);
   if (options_.displaySceneFrame) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glColor3f(1.0f, 1.0f, 1.0f);
     drawQuads();
+    frameObjects(objects);
     glEnable(GL_DEPTH_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   }

@@ -1,9 +1,11 @@
 // ScenePreview: the OpenGL view of the Tour Into the Picture scene in the main window, drawn
-// from the fly-through camera, with its textures uploaded lazily and released on demand.
+// from the fly-through camera: the box, then the foreground objects standing in it, with their
+// textures uploaded lazily and released on demand.
 #pragma once
 
 #include <QOpenGLWidget>
 #include <array>
+#include <vector>
 
 #include "core/tip_scene.h"
 #include "view/preview_camera.h"
@@ -29,7 +31,8 @@ class ScenePreview : public QOpenGLWidget {
   void setOptions(const PreviewOptions& options);
   const PreviewOptions& options() const { return options_; }
 
-  // Deletes the five GL textures; the next drawing uploads the scene's current ones.
+  // Deletes the GL textures of the five polygons and of the objects; the next drawing uploads
+  // the scene's current ones.
   void releaseTextures();
   // "Reset camera": position and angles to zero.
   void resetCamera();
@@ -43,6 +46,8 @@ class ScenePreview : public QOpenGLWidget {
   bool ready() const { return ready_; }
   // GL texture name of a polygon, 0 when none is uploaded.
   unsigned textureName(int polygon) const { return textures_[polygon]; }
+  // GL texture name of an object's cut-out, 0 when none is uploaded.
+  unsigned objectTextureName(std::size_t object) const;
 
  protected:
   void initializeGL() override;
@@ -57,12 +62,28 @@ class ScenePreview : public QOpenGLWidget {
   void uploadMissingTextures();
   void setProjection();
   void drawQuads();
+  // The objects that can be drawn: placed through the scene's camera and given a cut-out.
+  struct DrawnObject {
+    std::array<std::array<float, 3>, 4> corners;  // camera frame, bottom left first
+    std::vector<std::array<float, 3>> outline;    // camera frame
+    unsigned texture;
+  };
+  std::vector<DrawnObject> drawnObjects() const;
+  void drawObjects(const std::vector<DrawnObject>& objects);
+  void frameObjects(const std::vector<DrawnObject>& objects);
 
   const TipScene* scene_ = nullptr;
   bool sceneShown_ = false;
   PreviewOptions options_;
   PreviewCamera camera_;
   std::array<unsigned, POLYGON_COUNT> textures_{};
+  // Per object of the scene: the cut-out uploaded and its GL name (a cut-out replaced since is
+  // uploaded again).
+  struct ObjectTexture {
+    const Image* image = nullptr;
+    unsigned name = 0;
+  };
+  std::vector<ObjectTexture> objectTextures_;
   bool ready_ = false;
   QMetaObject::Connection contextGone_;
 };
