@@ -116,4 +116,8 @@ int liveImageCount();
 // False with status 11 when the encoder refuses, status 15 for a depth other than 24 bits.
 [[nodiscard]] bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg);
 
+// Encodes a 24-bit or 32-bit image as a complete PNG file in memory, an RGBA image with its
+// alpha; rows top first as for encodeJpeg. Status 11 or 15 as there.
+[[nodiscard]] bool encodePng(const Image& image, std::vector<std::uint8_t>& png);
+
 }  // namespace vorn
