@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "testing/file_fixtures.h"
 #include "testing/gltf_reader.h"
+#include "testing/gltf_validator.h"
 #include "testing/json_schema_validator.h"
 #include "testing/photos.h"
 #include "testing/scene_file_reader.h"
@@ -407,6 +408,10 @@ TEST_F(ProcessRunObjects, TheReportAndTheGltfCarryTheObject) {
   EXPECT_NEAR(double(object["height"]), room.block->height, 0.02 * room.block->height);
   EXPECT_NEAR(double(object["width"]), room.block->width, 0.02 * room.block->width);
 
+  const testing::GltfValidation validation = testing::validateGltf(glb);
+  ASSERT_TRUE(validation.ran) << validation.failure;
+  EXPECT_EQ(validation.errors, 0) << validation.messages;
+  EXPECT_EQ(validation.warnings, 0) << validation.messages;
   testing::GlbFile glbFile;
   std::string error;
   ASSERT_TRUE(testing::readGlb(glb, glbFile, error)) << error;
