@@ -616,7 +616,7 @@ bool MainWindow::writeProjectFile(const QString& path) {
   }
   std::vector<std::string> names;
   for (int i = 0; i < list_->count(); ++i) names.push_back(localPath(list_->item(i)->text()));
-  const int result = writeProject(localPath(path), names, scene_.record(), currentViewState());
+  const int result = writeProject(localPath(path), names, scene_, currentViewState());
   if (result == PROJECT_FILE_ERROR) {
     showError(this, QStringLiteral("Unable to write the project file."), path);
   } else if (result != PROJECT_OK) {

@@ -1,5 +1,6 @@
 // Writes and reads the project file block by block: magic, image names, the 58-byte settings
-// block, the TIP block, the 364-byte scene record, the intermediate-result bits, the view block.
+// block, the TIP block, the 364-byte scene record, the intermediate-result bits, the view block
+// and, in the second version, the objects block.
 #include "app/project_file.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "core/memory_budget.h"
 #include "core/settings.h"
 #include "core/settings_table.h"
+#include "scene/foreground_object.h"
 
 namespace vorn {
 
@@ -36,6 +38,10 @@ void putU32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
 }
 void putF32(std::string& out, float value) { putU32(out, std::bit_cast<std::uint32_t>(value)); }
+void putF64(std::string& out, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) out.push_back(char((bits >> (8 * i)) & 0xFF));
+}
 void putByte(std::string& out, bool value) { out.push_back(value ? 1 : 0); }
 
 std::uint32_t getU32(const unsigned char* in) {
@@ -43,6 +49,9 @@ std::uint32_t getU32(const unsigned char* in) {
          std::uint32_t(in[3]) << 24;
 }
 float getF32(const unsigned char* in) { return std::bit_cast<float>(getU32(in)); }
+double getF64(const unsigned char* in) {
+  return std::bit_cast<double>(std::uint64_t(getU32(in)) | std::uint64_t(getU32(in + 4)) << 32);
+}
 
 // The bytes a setting takes in its block: a 32-bit number, or one byte for a flag; the
 // enumerations are 32-bit fields holding a byte value (the project's edgeFilter and
@@ -158,10 +167,54 @@ bool readExact(std::FILE* file, void* data, std::size_t size) {
   return std::fread(data, 1, size, file) == size;
 }
 
-// The blocks after the names, in file order; the reader counts how many it read whole.
-enum TailBlock { SETTINGS_BLOCK, TIP_BLOCK, SCENE_BLOCK, BITS_BLOCK, VIEW_BLOCK, TAIL_BLOCKS };
+void putObjectsBlock(std::string& out, const std::vector<ObjectOutline>& objects) {
+  putU32(out, std::uint32_t(objects.size()));
+  for (const ObjectOutline& object : objects) {
+    putU32(out, std::uint32_t(object.points.size()));
+    for (const PixelPoint& point : object.points) {
+      putF64(out, point.x);
+      putF64(out, point.y);
+    }
+  }
+}
 
-// Reads as many whole blocks as the file holds into contents; returns their number.
+// How reading the objects block ended.
+enum class ObjectsRead { WHOLE, SHORT, BAD_COUNT };
+
+// Reads the objects block; a count out of its bounds is refused before anything is allocated
+// for it, so a damaged count cannot ask for memory the file does not back.
+ObjectsRead readObjectsBlock(std::FILE* file, std::vector<ObjectOutline>& objects) {
+  unsigned char number[4];
+  if (!readExact(file, number, sizeof number)) return ObjectsRead::SHORT;
+  const std::uint32_t count = getU32(number);
+  if (count == 0 || count > PROJECT_MAX_OBJECTS) return ObjectsRead::BAD_COUNT;
+  std::vector<ObjectOutline> read(count);
+  for (ObjectOutline& object : read) {
+    if (!readExact(file, number, sizeof number)) return ObjectsRead::SHORT;
+    const std::uint32_t points = getU32(number);
+    if (points < MIN_OBJECT_POINTS || points > PROJECT_MAX_OBJECT_POINTS) {
+      return ObjectsRead::BAD_COUNT;
+    }
+    std::vector<unsigned char> bytes(points * PROJECT_POINT_SIZE);
+    if (!readExact(file, bytes.data(), bytes.size())) return ObjectsRead::SHORT;
+    object.points.resize(points);
+    for (std::uint32_t i = 0; i < points; ++i) {
+      const unsigned char* point = bytes.data() + i * PROJECT_POINT_SIZE;
+      object.points[i] = {getF64(point), getF64(point + PROJECT_POINT_SIZE / 2)};
+    }
+  }
+  objects = std::move(read);
+  return ObjectsRead::WHOLE;
+}
+
+// The blocks after the names, in file order; the reader counts how many it read whole. Only the
+// second version has the objects block.
+enum TailBlock {
+  SETTINGS_BLOCK, TIP_BLOCK, SCENE_BLOCK, BITS_BLOCK, VIEW_BLOCK, OBJECTS_BLOCK, TAIL_BLOCKS
+};
+
+// Reads as many whole blocks before the objects block as the file holds into contents; returns
+// their number.
 int readTail(std::FILE* file, ProjectContents& contents) {
   unsigned char settings[PROJECT_SETTINGS_BLOCK_SIZE];
   if (!readExact(file, settings, sizeof settings)) return SETTINGS_BLOCK;
@@ -184,7 +237,7 @@ int readTail(std::FILE* file, ProjectContents& contents) {
   unsigned char view[PROJECT_VIEW_BLOCK_SIZE];
   if (!readExact(file, view, sizeof view)) return VIEW_BLOCK;
   getViewBlock(view, contents.view);
-  return TAIL_BLOCKS;
+  return OBJECTS_BLOCK;  // the five blocks of both versions
 }
 
 void applyTail(const ProjectContents& contents, int blocks, TipScene& scene, ViewState& view,
@@ -194,12 +247,15 @@ void applyTail(const ProjectContents& contents, int blocks, TipScene& scene, Vie
   if (blocks > SCENE_BLOCK) {
     destroyTextures(scene);
     scene.record() = contents.scene;
+    // The outlines belong to this project's photograph; a first-version project has none.
+    scene.objects.clear();
   }
   if (blocks > BITS_BLOCK) setIntermediateResults(contents.intermediateResults);
   if (blocks > VIEW_BLOCK) {
     view = contents.view;
     host.setViewChecks(view.displaySceneFrame, view.invertMouseY, view.alignToScene);
   }
+  if (blocks > OBJECTS_BLOCK) scene.objects = contents.objects;
 }
 
 // The image file beside the project.
@@ -217,13 +273,17 @@ bool isProjectImageName(const std::string& name) {
 }
 
 int writeProject(const std::string& path, const std::vector<std::string>& imageNames,
-                 const TipSceneRecord& scene, const ViewState& view) {
+                 const TipScene& scene, const ViewState& view) {
   AtomicFileWriter file;
   if (!file.open(path)) return PROJECT_FILE_ERROR;
-  // A project without images, or with a name the reader refuses, could not be opened again.
-  if (imageNames.empty()) return PROJECT_INTERNAL_ERROR;
+  // A project without images, with a name or outlines the reader refuses, could not be opened
+  // again.
+  if (imageNames.empty() || !objectOutlinesAreStorable(scene.objects)) {
+    return PROJECT_INTERNAL_ERROR;
+  }
 
-  std::string bytes(PROJECT_MAGIC, MAGIC_SIZE);
+  const bool withObjects = !scene.objects.empty();
+  std::string bytes(withObjects ? PROJECT_MAGIC_WITH_OBJECTS : PROJECT_MAGIC, MAGIC_SIZE);
   putU32(bytes, std::uint32_t(imageNames.size()));
   for (const std::string& name : imageNames) {
     if (!isProjectImageName(name)) return PROJECT_INTERNAL_ERROR;
@@ -237,11 +297,12 @@ int writeProject(const std::string& path, const std::vector<std::string>& imageN
   unsigned char tipBlock[PROJECT_TIP_BLOCK_SIZE] = {};
   putBlock(tipBlock, ProjectBlock::TIP, settings);
   bytes.append(reinterpret_cast<const char*>(tipBlock), sizeof tipBlock);
-  TipSceneRecord stored = scene;
+  TipSceneRecord stored = scene.record();
   std::memset(stored.textureSlots, 0, sizeof stored.textureSlots);
   bytes.append(reinterpret_cast<const char*>(&stored), SCENE_SIZE);
   putU32(bytes, intermediateResults());
   putViewBlock(bytes, view);
+  if (withObjects) putObjectsBlock(bytes, scene.objects);
 
   if (!file.write(bytes.data(), bytes.size()) || !file.commit()) return PROJECT_FILE_ERROR;
   return PROJECT_OK;
@@ -254,7 +315,10 @@ int readProject(const std::string& path, TipScene& scene, ViewState& view,
 
   char magic[MAGIC_SIZE];
   if (!readExact(file.get(), magic, MAGIC_SIZE)) return PROJECT_FILE_ERROR;
-  if (std::memcmp(magic, PROJECT_MAGIC, MAGIC_SIZE) != 0) return PROJECT_BAD_FORMAT;
+  const bool withObjects = std::memcmp(magic, PROJECT_MAGIC_WITH_OBJECTS, MAGIC_SIZE) == 0;
+  if (!withObjects && std::memcmp(magic, PROJECT_MAGIC, MAGIC_SIZE) != 0) {
+    return PROJECT_BAD_FORMAT;
+  }
 
   unsigned char number[4];
   if (!readExact(file.get(), number, 4)) return PROJECT_FILE_ERROR;
@@ -290,10 +354,16 @@ int readProject(const std::string& path, TipScene& scene, ViewState& view,
 
   // Blocks the file does not hold keep the defaults, which pass the check.
   ProjectContents contents;
-  const int blocks = readTail(file.get(), contents);
+  int blocks = readTail(file.get(), contents);
+  const int expected = withObjects ? TAIL_BLOCKS : OBJECTS_BLOCK;
+  if (blocks == OBJECTS_BLOCK && withObjects) {
+    const ObjectsRead objects = readObjectsBlock(file.get(), contents.objects);
+    if (objects == ObjectsRead::BAD_COUNT) return PROJECT_BAD_FORMAT;
+    if (objects == ObjectsRead::WHOLE) blocks = TAIL_BLOCKS;
+  }
   if (!projectContentsAreSafe(contents)) return PROJECT_BAD_FORMAT;
   applyTail(contents, blocks, scene, view, host);
-  return blocks == TAIL_BLOCKS ? PROJECT_OK : PROJECT_FILE_ERROR;
+  return blocks == expected ? PROJECT_OK : PROJECT_FILE_ERROR;
 }
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 // The project file (".vmp", magic "VOZEVURA"): image names, settings, intermediate-result bits,
-// the scene record and the view state in one packed little-endian record, written and read.
+// the scene record and the view state in one packed little-endian record, written and read. A
+// project with foreground objects is written as the second version (magic "VOZEVUR2"): the same
+// blocks, then the objects' outlines.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +27,20 @@ struct ViewState {
 };
 
 constexpr char PROJECT_MAGIC[] = "VOZEVURA";
+// The second version: an older reader refuses it as not a project, rather than opening it
+// without its objects and losing them at the next save.
+constexpr char PROJECT_MAGIC_WITH_OBJECTS[] = "VOZEVUR2";
 constexpr std::size_t PROJECT_NAME_MAX = 127;
 constexpr std::size_t PROJECT_SETTINGS_BLOCK_SIZE = 58;
 constexpr std::size_t PROJECT_TIP_BLOCK_SIZE = 8;
 constexpr std::size_t PROJECT_VIEW_BLOCK_SIZE = 23;
+// The objects block of the second version: a 32-bit count of objects (1 to
+// PROJECT_MAX_OBJECTS), then per object a 32-bit count of points (MIN_OBJECT_POINTS to
+// PROJECT_MAX_OBJECT_POINTS) and its points, each x then y as float64. Doubles keep the
+// outlines exactly as the editor holds them, so a project saved again gives the same bytes.
+constexpr std::uint32_t PROJECT_MAX_OBJECTS = 256;
+constexpr std::uint32_t PROJECT_MAX_OBJECT_POINTS = 4096;
+constexpr std::size_t PROJECT_POINT_SIZE = 16;
 
 // Results of the writer and the reader.
 constexpr int PROJECT_OK = 0;
@@ -52,18 +64,23 @@ class ProjectReaderHost {
 bool isProjectImageName(const std::string& name);
 
 // Writes the project: the names in list order, the settings and intermediateResults (through
-// their getters), the scene with its texture fields zero, the view. The old file is replaced
-// only by a complete new one. Results 0, 1 (cannot create, short write), 2 (no names, or a name
-// isProjectImageName refuses).
+// their getters), the scene record with its texture fields zero, the view; with objects in the
+// scene the file is of the second version and their outlines follow (their cut-outs, like the
+// textures, are not stored). The old file is replaced only by a complete new one. Results 0, 1
+// (cannot create, short write), 2 (no names, a name isProjectImageName refuses, or outlines
+// the reader would refuse: see objectOutlinesAreStorable).
 int writeProject(const std::string& path, const std::vector<std::string>& imageNames,
-                 const TipSceneRecord& scene, const ViewState& view);
+                 const TipScene& scene, const ViewState& view);
 
 // Reads a project. Each image name is opened in the project file's folder and added to the
 // image list; an image that does not load shows "Unable to load <name>" and the status message
 // (error boxes over owner) and ends the reading with result 0, the rest of the file unread.
 // Settings, intermediateResults, the scene (its textures destroyed) and the view follow, each
-// block applied once the blocks before it are complete. Results 0, 1 (cannot open, ends early:
-// what was read so far stays), 2 (bad format: nothing after the names is applied).
+// block applied once the blocks before it are complete; the scene's objects are those of the
+// objects block of a second-version file, none for a first-version one (an objects block that
+// ends early leaves none). Results 0, 1 (cannot open, ends early: what was read so far stays),
+// 2 (bad format, counts or points of the objects block included: nothing after the names is
+// applied).
 int readProject(const std::string& path, TipScene& scene, ViewState& view,
                 ProjectReaderHost& host, QWidget* owner = nullptr);
 

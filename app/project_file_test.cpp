@@ -697,5 +697,142 @@ TEST_F(ProjectFile, FailedSaveKeepsTheOldProjectAndLeavesNoStrayFile) {
   EXPECT_NE(readFileBytes(path), old);
 }
 
+// Projects with foreground objects: the second version, its objects block after the view.
+class ProjectObjects : public ProjectFile {
+ protected:
+  // A tall triangle and a four-point outline touching the largest photograph's edges.
+  static std::vector<ObjectOutline> outlines() {
+    return {{{{300.25, 460.0}, {330.0, 300.5}, {360.0, 460.0}}},
+            {{{0.0, 470.0}, {140.0, 420.0}, {16384.0, 16384.0}, {160.0, 475.0}}}};
+  }
+
+  std::string projectWithObjects() {
+    const Settings saved = currentSettings();
+    setSettings(unusualSettings());
+    TipScene source;
+    fillScene(source);
+    source.objects = outlines();
+    const std::string path = dir.file("objects.vmp");
+    EXPECT_EQ(writeProject(path, {"a.png"}, source, unusualView()), PROJECT_OK);
+    setSettings(saved);
+    return readFileBytes(path);
+  }
+};
+
+// Where the objects block starts, and its size for outlines().
+constexpr std::size_t OBJECTS_AT = PROJECT_SIZE;
+constexpr std::size_t OBJECTS_SIZE = 4 + (4 + 3 * 16) + (4 + 4 * 16);
+
+TEST_F(ProjectObjects, SecondVersionIsTheFirstWithAnotherMagicAndTheOutlinesAfterTheView) {
+  const std::string first = validProject();
+  const std::string second = projectWithObjects();
+  ASSERT_EQ(second.size(), OBJECTS_AT + OBJECTS_SIZE);
+  EXPECT_EQ(second.substr(0, 8), "VOZEVUR2");
+  EXPECT_EQ(second.substr(8, OBJECTS_AT - 8), first.substr(8));
+  EXPECT_EQ(at<std::uint32_t>(second, OBJECTS_AT), 2u);
+  EXPECT_EQ(at<std::uint32_t>(second, OBJECTS_AT + 4), 3u);
+  EXPECT_EQ(at<double>(second, OBJECTS_AT + 8), 300.25);
+  EXPECT_EQ(at<double>(second, OBJECTS_AT + 16), 460.0);
+  EXPECT_EQ(at<std::uint32_t>(second, OBJECTS_AT + 56), 4u);
+  EXPECT_EQ(at<double>(second, OBJECTS_AT + 60 + 2 * 16 + 8), 16384.0);
+
+  // Read back whole, and written again byte for byte.
+  scene.objectTextures.push_back(std::make_unique<Image>(2, 2, 32));
+  ASSERT_EQ(read(second), PROJECT_OK);
+  EXPECT_EQ(scene.objects, outlines());
+  EXPECT_TRUE(scene.objectTextures.empty());  // cut again by the next texture run
+  EXPECT_EQ(host.checkCalls, 1);
+  const std::string path = dir.file("again.vmp");
+  ASSERT_EQ(writeProject(path, {"a.png"}, scene, view), PROJECT_OK);
+  EXPECT_EQ(readFileBytes(path), second);
+}
+
+TEST_F(ProjectObjects, FirstVersionOpensWithoutObjects) {
+  scene.objects = outlines();
+  ASSERT_EQ(read(validProject()), PROJECT_OK);
+  EXPECT_TRUE(scene.objects.empty());
+  // Bytes after a first-version project are not an objects block.
+  imageList().clear();
+  scene.objects = outlines();
+  const std::string second = projectWithObjects();
+  ASSERT_EQ(read(validProject() + second.substr(OBJECTS_AT)), PROJECT_OK);
+  EXPECT_TRUE(scene.objects.empty());
+}
+
+TEST_F(ProjectObjects, ObjectsBlockEndingEarlyGivesResultOneAndNoObjects) {
+  const std::string second = projectWithObjects();
+  TipScene source;
+  fillScene(source);
+  for (std::size_t size = OBJECTS_AT; size < second.size(); ++size) {
+    SCOPED_TRACE(size);
+    imageList().clear();
+    scene.objects = {{{{1, 1}, {2, 2}, {3, 1}}}};
+    EXPECT_EQ(read(second.substr(0, size)), PROJECT_FILE_ERROR);
+    // The blocks before it were whole and are in; the objects are not.
+    EXPECT_EQ(std::memcmp(&scene.record(), &source.record(), sizeof(TipSceneRecord)), 0);
+    EXPECT_TRUE(scene.objects.empty());
+  }
+}
+
+TEST_F(ProjectObjects, DamagedObjectsAreABadFormatAndChangeNothing) {
+  const std::string second = projectWithObjects();
+  constexpr double NaN64 = std::numeric_limits<double>::quiet_NaN();
+  constexpr double INF64 = std::numeric_limits<double>::infinity();
+  const std::size_t firstPoint = OBJECTS_AT + 8, secondCount = OBJECTS_AT + 56;
+  const std::vector<Patch> refused = {
+      patch("no objects", OBJECTS_AT, std::uint32_t(0)),
+      patch("257 objects", OBJECTS_AT, std::uint32_t(PROJECT_MAX_OBJECTS + 1)),
+      patch("huge object count", OBJECTS_AT, std::uint32_t(0xFFFFFFFF)),
+      patch("two points", OBJECTS_AT + 4, std::uint32_t(2)),
+      patch("4097 points", secondCount, std::uint32_t(PROJECT_MAX_OBJECT_POINTS + 1)),
+      patch("huge point count", secondCount, std::uint32_t(0xFFFFFFFF)),
+      patch("x NaN", firstPoint, NaN64),
+      patch("y infinite", firstPoint + 8, INF64),
+      patch("x -inf", secondCount + 4, -INF64),
+      patch("x negative", firstPoint, -0.5),
+      patch("y beyond the largest photograph", secondCount + 4 + 8, 16384.5),
+      patch("y huge", firstPoint + 8, 1e300),
+  };
+  for (const Patch& p : refused) {
+    SCOPED_TRACE(p.what);
+    std::string bytes = second;
+    bytes.replace(p.offset, p.bytes.size(), p.bytes);
+    imageList().clear();
+    scene.objects.clear();
+    EXPECT_EQ(read(bytes), PROJECT_BAD_FORMAT);
+    expectSameSettings(currentSettings(), Settings{});
+    EXPECT_EQ(scene.boxVertices[0][0], 0.0f);
+    EXPECT_TRUE(scene.objects.empty());
+    EXPECT_EQ(host.checkCalls, 0);
+  }
+}
+
+TEST_F(ProjectObjects, OutlinesTheReaderWouldRefuseAreNotWritten) {
+  const std::string path = dir.file("kept.vmp");
+  TipScene source;
+  ASSERT_EQ(writeProject(path, {"a.png"}, source, ViewState{}), PROJECT_OK);
+  const std::string old = readFileBytes(path);
+  const std::vector<std::pair<const char*, std::vector<ObjectOutline>>> refused = {
+      {"two points", {{{{1, 1}, {2, 2}}}}},
+      {"NaN", {{{{1, 1}, {2, std::numeric_limits<double>::quiet_NaN()}, {3, 1}}}}},
+      {"negative", {{{{1, 1}, {-2, 2}, {3, 1}}}}},
+      {"too many objects",
+       std::vector<ObjectOutline>(PROJECT_MAX_OBJECTS + 1, {{{1, 1}, {2, 2}, {3, 1}}})},
+      {"too many points", {{std::vector<PixelPoint>(PROJECT_MAX_OBJECT_POINTS + 1, {5, 5})}}},
+  };
+  for (const auto& [what, objects] : refused) {
+    SCOPED_TRACE(what);
+    source.objects = objects;
+    EXPECT_EQ(writeProject(path, {"a.png"}, source, ViewState{}), PROJECT_INTERNAL_ERROR);
+    EXPECT_EQ(readFileBytes(path), old);
+  }
+  // The largest counts are stored and read back.
+  source.objects = std::vector<ObjectOutline>(PROJECT_MAX_OBJECTS, {{{1, 1}, {2, 2}, {3, 1}}});
+  source.objects[7].points.assign(PROJECT_MAX_OBJECT_POINTS, {16384, 0});
+  ASSERT_EQ(writeProject(path, {"a.png"}, source, ViewState{}), PROJECT_OK);
+  ASSERT_EQ(readProject(path, scene, view, host), PROJECT_OK);
+  EXPECT_EQ(scene.objects, source.objects);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -59,11 +59,29 @@ bool viewIsSafe(const ViewState& view) {
   return allFinite(view.cameraPosition, 3) && allFinite({view.cameraPitch, view.cameraYaw});
 }
 
+bool coordinateIsStorable(double value) {
+  return value >= MIN_OBJECT_COORDINATE && value <= MAX_OBJECT_COORDINATE;  // NaN fails both
+}
+
 }  // namespace
+
+bool objectOutlinesAreStorable(const std::vector<ObjectOutline>& objects) {
+  if (objects.size() > PROJECT_MAX_OBJECTS) return false;
+  for (const ObjectOutline& object : objects) {
+    if (object.points.size() < MIN_OBJECT_POINTS ||
+        object.points.size() > PROJECT_MAX_OBJECT_POINTS) {
+      return false;
+    }
+    for (const PixelPoint& point : object.points) {
+      if (!coordinateIsStorable(point.x) || !coordinateIsStorable(point.y)) return false;
+    }
+  }
+  return true;
+}
 
 bool projectContentsAreSafe(const ProjectContents& contents) {
   return settingsAreSafe(contents.settings) && sceneIsSafe(contents.scene) &&
-         viewIsSafe(contents.view);
+         viewIsSafe(contents.view) && objectOutlinesAreStorable(contents.objects);
 }
 
 }  // namespace vorn

@@ -670,6 +670,42 @@ bool Image::setFromFloats(const float* values, float high, float low) {
   return true;
 }
 
+namespace {
+
+// The image as a complete file of `type` in memory, its rows top first; `format` is the
+// image's own layout (RGB or RGBA) as DevIL names it.
+bool encodeInMemory(const Image& image, ILenum format, ILenum type,
+                    std::vector<std::uint8_t>& bytes) {
+  BoundDevilImage devilImage;
+  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+  ilEnable(IL_ORIGIN_SET);
+  if (!ilTexImage(image.width, image.height, 1, image.bytesPerPixel, format, IL_UNSIGNED_BYTE,
+                  image.pixels.get())) {
+    takeDevilError();
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+  // A dry run gives the size the encoder needs; the second run writes into a buffer of it.
+  const ILuint needed = ilSaveL(type, nullptr, 0);
+  if (needed == 0) {
+    takeDevilError();
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  bytes.assign(needed, 0);
+  const ILuint written = ilSaveL(type, bytes.data(), needed);
+  if (takeDevilError() != IL_NO_ERROR || written == 0 || written > needed) {
+    bytes.clear();
+    setStatus(STATUS_WRITE_ERROR);
+    return false;
+  }
+  bytes.resize(written);
+  return true;
+}
+
+}  // namespace
+
 bool encodeJpeg(const Image& image, std::vector<std::uint8_t>& jpeg) {
   if (image.bitsPerPixel != 24 || image.pixels == nullptr) {
     setStatus(STATUS_BAD_FORMAT);
@@ -687,31 +723,15 @@ bool encodeJpegWithDevil(const Image& image, std::vector<std::uint8_t>& jpeg) {
     setStatus(STATUS_BAD_FORMAT);
     return false;
   }
-  BoundDevilImage devilImage;
-  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-  ilEnable(IL_ORIGIN_SET);
-  if (!ilTexImage(image.width, image.height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, image.pixels.get())) {
-    takeDevilError();
-    setStatus(STATUS_WRITE_ERROR);
+  return encodeInMemory(image, IL_RGB, IL_JPG, jpeg);
+}
+
+bool encodePng(const Image& image, std::vector<std::uint8_t>& png) {
+  if ((image.bitsPerPixel != 24 && image.bitsPerPixel != 32) || image.pixels == nullptr) {
+    setStatus(STATUS_BAD_FORMAT);
     return false;
   }
-  ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
-  // A dry run gives the size the encoder needs; the second run writes into a buffer of it.
-  const ILuint needed = ilSaveL(IL_JPG, nullptr, 0);
-  if (needed == 0) {
-    takeDevilError();
-    setStatus(STATUS_WRITE_ERROR);
-    return false;
-  }
-  jpeg.assign(needed, 0);
-  const ILuint written = ilSaveL(IL_JPG, jpeg.data(), needed);
-  if (takeDevilError() != IL_NO_ERROR || written == 0 || written > needed) {
-    jpeg.clear();
-    setStatus(STATUS_WRITE_ERROR);
-    return false;
-  }
-  jpeg.resize(written);
-  return true;
+  return encodeInMemory(image, image.bitsPerPixel == 32 ? IL_RGBA : IL_RGB, IL_PNG, png);
 }
 
 }  // namespace vorn

@@ -119,4 +119,8 @@ int liveImageCount();
 // encodeJpeg must give, kept as the reference of its tests and benchmarks.
 [[nodiscard]] bool encodeJpegWithDevil(const Image& image, std::vector<std::uint8_t>& jpeg);
 
+// Encodes a 24-bit or 32-bit image as a complete PNG file in memory, an RGBA image with its
+// alpha; rows top first as for encodeJpeg. Status 11 or 15 as there.
+[[nodiscard]] bool encodePng(const Image& image, std::vector<std::uint8_t>& png);
+
 }  // namespace vorn

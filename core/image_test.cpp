@@ -509,5 +509,33 @@ TEST(Image, JpegInMemoryDecodesBackWithItsRowsInOrder) {
   EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
 }
 
+TEST(Image, PngInMemoryKeepsTheAlphaAndTheRowOrder) {
+  Image image(3, 2, 32);
+  for (std::uint32_t y = 0; y < 2; ++y) {
+    for (std::uint32_t x = 0; x < 3; ++x) {
+      std::uint8_t* texel = image.rows[y] + 4 * x;
+      texel[0] = std::uint8_t(40 * x), texel[1] = std::uint8_t(100 * y), texel[2] = 7;
+      texel[3] = (x + y) % 2 == 0 ? 255 : 0;
+    }
+  }
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(encodePng(image, png));
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+
+  TempDir dir;
+  const std::string path = dir.file("cut-out.png");
+  testing::writeFileBytes(path, std::string(png.begin(), png.end()));
+  Image decoded(1, 1, 24);
+  ASSERT_TRUE(decoded.loadImage(path.c_str()));
+  ASSERT_EQ(decoded.bitsPerPixel, 32);
+  ASSERT_EQ(decoded.pixelBytes(), image.pixelBytes());
+  EXPECT_EQ(std::memcmp(decoded.pixels.get(), image.pixels.get(), image.pixelBytes()), 0);
+
+  Image gray(2, 2, 8);
+  EXPECT_FALSE(encodePng(gray, png));
+  EXPECT_EQ(takeStatus(), STATUS_BAD_FORMAT);
+}
+
 }  // namespace
 }  // namespace vorn

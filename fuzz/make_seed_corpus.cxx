@@ -34,6 +34,15 @@ void writeProjects(const fs::path& folder) {
   TipScene nearPlane;
   putProjectScene(nearPlane);
   nearPlane.sceneVertices[4][2] = -1e-4f;
+  // Foreground objects standing on the floor of the room's photograph (96 x 72), and one whose
+  // foot is above the horizon, which the texture run refuses.
+  TipScene withObjects;
+  putProjectScene(withObjects);
+  withObjects.objects = {{{{40, 70}, {48, 40}, {56, 70}}},
+                         {{{10, 71.5}, {14, 60}, {20, 62}, {22, 71}}}};
+  TipScene objectAboveHorizon;
+  putProjectScene(objectAboveHorizon);
+  objectAboveHorizon.objects = {{{{40, 3}, {48, 1}, {56, 3}}}};
   struct Project {
     const char* name;
     std::vector<std::string> images;
@@ -58,6 +67,8 @@ void writeProjects(const fs::path& folder) {
       {"no-box.vmp", {PROJECT_IMAGE_NAMES[2]}, &empty, false, 1024},
       {"near-camera-plane.vmp", room, &nearPlane, false, 64},
       {"near-camera-plane-huge-textures.vmp", room, &nearPlane, false, 1 << 20},
+      {"room-with-objects.vmp", room, &withObjects, false, 256},
+      {"object-above-horizon.vmp", room, &objectAboveHorizon, false, 256},
   };
   const testing::TempDir out;
   for (const Project& project : projects) {
@@ -66,7 +77,7 @@ void writeProjects(const fs::path& folder) {
     view.alignToScene = project.aligned;
     view.cameraPosition[2] = project.aligned ? -30.0f : 0.0f;
     const std::string path = out.file(project.name);
-    if (writeProject(path, project.images, project.scene->record(), view) != PROJECT_OK) {
+    if (writeProject(path, project.images, *project.scene, view) != PROJECT_OK) {
       std::fprintf(stderr, "cannot write %s\n", project.name);
       std::exit(1);
     }

@@ -1,5 +1,6 @@
-// Binary glTF 2.0 export of the scene: the JSON document made with nlohmann-json, the geometry
-// and the JPEG textures in one binary chunk, written atomically.
+// Binary glTF 2.0 export of the scene: the JSON document made with nlohmann-json, the geometry,
+// the walls' JPEG textures and the objects' PNG cut-outs in one binary chunk, written
+// atomically.
 #include "scene/gltf_export.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "core/atomic_file.h"
 #include "core/memory.h"
 #include "core/status.h"
+#include "scene/scene_objects.h"
 
 namespace vorn {
 
@@ -130,32 +132,72 @@ class BinaryBuffer {
   std::vector<std::uint8_t> bytes_;
 };
 
-struct EncodedTexture {
-  int polygon;
-  std::vector<std::uint8_t> jpeg;
+// One textured rectangle of the file: a wall of the box, or a foreground object's cut-out with
+// its alpha, which the viewer sees from both sides.
+struct Rectangle {
+  std::string name;
+  std::array<std::array<float, 3>, 4> corners;  // box frame, texture coordinates TEXCOORDS
+  std::vector<std::uint8_t> image;
+  bool cutOut = false;  // a PNG with alpha, drawn where the alpha is at least one half
 };
 
-// JPEG bytes of every existing texture, in polygon order; a texture of another depth is
+// Maps a failed encoding to the write error the export reports.
+bool encoded(bool ok, const std::vector<std::uint8_t>& bytes) {
+  if (ok && !bytes.empty()) return true;
+  takeStatus();
+  setStatus(STATUS_WRITE_ERROR);
+  return false;
+}
+
+// Every existing wall texture as JPEG, in polygon order; a texture of another depth is
 // exported from a 24-bit copy. False with the encoder's status mapped to 11.
-bool encodeTextures(const TipScene& scene, std::vector<EncodedTexture>& out) {
+bool addWalls(const TipScene& scene, std::vector<Rectangle>& out) {
   for (int p = 0; p < POLYGON_COUNT; ++p) {
     const Image* texture = scene.textures[p].get();
     if (texture == nullptr) continue;
-    EncodedTexture encoded{p, {}};
+    Rectangle wall{POLYGON_NAMES[p], {}, {}, false};
+    for (int k = 0; k < 4; ++k) {
+      const float* corner = scene.boxVertices[scene.polygons[p][k]];
+      wall.corners[k] = {corner[0], corner[1], corner[2]};
+    }
     bool ok;
     if (texture->bitsPerPixel == 24) {
-      ok = encodeJpeg(*texture, encoded.jpeg);
+      ok = encodeJpeg(*texture, wall.image);
     } else {
       Image rgb(*texture);
       rgb.convertToRgb24();
-      ok = encodeJpeg(rgb, encoded.jpeg);
+      ok = encodeJpeg(rgb, wall.image);
     }
-    if (!ok || encoded.jpeg.empty()) {
-      takeStatus();
-      setStatus(STATUS_WRITE_ERROR);
+    if (!encoded(ok, wall.image)) return false;
+    out.push_back(std::move(wall));
+  }
+  return true;
+}
+
+// Every foreground object that has its cut-out, as the rectangle holding its outline with the
+// cut-out as PNG. An object without one (no texture run yet) is left out; one that cannot be
+// placed through the scene's camera refuses the export (status 5, the object named).
+bool addObjects(const TipScene& scene, std::vector<Rectangle>& out) {
+  const auto& cutOuts = scene.objectTextures;
+  if (std::none_of(cutOuts.begin(), cutOuts.end(), [](const auto& t) { return t != nullptr; })) {
+    return true;
+  }
+  std::vector<ForegroundObject> placed;
+  if (!placeSceneObjects(scene, placed)) return false;
+  for (std::size_t i = 0; i < placed.size() && i < cutOuts.size(); ++i) {
+    const Image* texture = cutOuts[i].get();
+    if (texture == nullptr) continue;
+    if (texture->empty() || texture->bitsPerPixel != 32) {
+      setStatus(STATUS_INVALID_ARGUMENT);
       return false;
     }
-    out.push_back(std::move(encoded));
+    Rectangle object{"Object " + std::to_string(i + 1), {}, {}, true};
+    for (int k = 0; k < 4; ++k) {
+      const Vec3& corner = placed[i].corners[k];
+      object.corners[k] = {float(corner[0]), float(corner[1]), float(corner[2])};
+    }
+    if (!encoded(encodePng(*texture, object.image), object.image)) return false;
+    out.push_back(std::move(object));
   }
   return true;
 }
@@ -191,19 +233,19 @@ json perspective(const TipScene& scene) {
           {"zfar", 2 * farthest}};
 }
 
-// The JSON document and the binary chunk for the scene and its encoded textures.
-json buildDocument(const TipScene& scene, const std::vector<EncodedTexture>& textures,
+// The JSON document and the binary chunk for the scene and its rectangles.
+json buildDocument(const TipScene& scene, const std::vector<Rectangle>& rectangles,
                    BinaryBuffer& buffer) {
   json document = {{"asset", {{"version", "2.0"}, {"generator", "VORN rador"}}}, {"scene", 0}};
   json nodes = json::array(), meshes = json::array(), materials = json::array();
   json texturesJson = json::array(), images = json::array();
   json views = json::array(), accessors = json::array();
 
-  if (!textures.empty()) {
+  if (!rectangles.empty()) {
     std::vector<float> positions;
-    for (const EncodedTexture& texture : textures) {
-      for (std::int32_t corner : scene.polygons[texture.polygon]) {
-        positions.insert(positions.end(), scene.boxVertices[corner], scene.boxVertices[corner] + 3);
+    for (const Rectangle& rectangle : rectangles) {
+      for (const auto& corner : rectangle.corners) {
+        positions.insert(positions.end(), corner.begin(), corner.end());
       }
     }
     const int positionView =
@@ -225,15 +267,15 @@ json buildDocument(const TipScene& scene, const std::vector<EncodedTexture>& tex
                                          {"wrapS", WRAP_CLAMP_TO_EDGE},
                                          {"wrapT", WRAP_CLAMP_TO_EDGE}}});
 
-    for (std::size_t t = 0; t < textures.size(); ++t) {
-      const char* name = POLYGON_NAMES[textures[t].polygon];
-      const float* first = positions.data() + 12 * t;
+    for (std::size_t t = 0; t < rectangles.size(); ++t) {
+      const Rectangle& rectangle = rectangles[t];
+      const std::string& name = rectangle.name;
       json min = json::array(), max = json::array();
       for (int axis = 0; axis < 3; ++axis) {
-        float low = first[axis], high = first[axis];
-        for (int v = 1; v < 4; ++v) {
-          low = std::min(low, first[3 * v + axis]);
-          high = std::max(high, first[3 * v + axis]);
+        float low = rectangle.corners[0][axis], high = low;
+        for (const auto& corner : rectangle.corners) {
+          low = std::min(low, corner[axis]);
+          high = std::max(high, corner[axis]);
         }
         min.push_back(double(low));
         max.push_back(double(high));
@@ -245,14 +287,20 @@ json buildDocument(const TipScene& scene, const std::vector<EncodedTexture>& tex
                            {"type", "VEC3"},
                            {"min", min},
                            {"max", max}});
-      const int imageView = buffer.addView(views, textures[t].jpeg.data(), textures[t].jpeg.size());
-      images.push_back({{"name", name}, {"bufferView", imageView}, {"mimeType", "image/jpeg"}});
+      const int imageView = buffer.addView(views, rectangle.image.data(), rectangle.image.size());
+      images.push_back({{"name", name},
+                        {"bufferView", imageView},
+                        {"mimeType", rectangle.cutOut ? "image/png" : "image/jpeg"}});
       texturesJson.push_back({{"sampler", 0}, {"source", t}});
-      materials.push_back({{"name", name},
-                           {"pbrMetallicRoughness",
-                            {{"baseColorTexture", {{"index", t}}}, {"metallicFactor", 0.0}}},
-                           {"extensions", {{"KHR_materials_unlit", json::object()}}},
-                           {"doubleSided", false}});
+      json material = {{"name", name},
+                       {"pbrMetallicRoughness",
+                        {{"baseColorTexture", {{"index", t}}}, {"metallicFactor", 0.0}}},
+                       {"extensions", {{"KHR_materials_unlit", json::object()}}},
+                       {"doubleSided", rectangle.cutOut}};
+      // The cut-out's texels are either opaque or transparent: the default cutoff of one half
+      // tells them apart without sorting the objects as blending would need.
+      if (rectangle.cutOut) material["alphaMode"] = "MASK";
+      materials.push_back(std::move(material));
       meshes.push_back({{"name", name},
                         {"primitives",
                          {{{"attributes", {{"POSITION", accessors.size() - 1}, {"TEXCOORD_0", 0}}},
@@ -316,13 +364,13 @@ bool writeGltf(const char* path, const TipScene& scene) {
     setStatus(STATUS_INVALID_ARGUMENT);
     return false;
   }
-  std::vector<EncodedTexture> textures;
-  if (!encodeTextures(scene, textures)) return false;
+  std::vector<Rectangle> rectangles;
+  if (!addWalls(scene, rectangles) || !addObjects(scene, rectangles)) return false;
 
   std::vector<std::uint8_t> file;
   try {
     BinaryBuffer buffer;
-    const json document = buildDocument(scene, textures, buffer);
+    const json document = buildDocument(scene, rectangles, buffer);
     if (!packGlb(document.dump(), buffer.bytes(), file)) {
       setStatus(STATUS_INVALID_ARGUMENT);
       return false;

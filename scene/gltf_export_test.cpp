@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/status.h"
 #include "scene/box.h"
+#include "scene/scene_objects.h"
 #include "testing/gltf_reader.h"
 #include "testing/gltf_validator.h"
 #include "testing/image_fixtures.h"
@@ -105,6 +108,38 @@ void expectColour(const std::array<double, 3>& mean, std::uint32_t rgb) {
     EXPECT_NEAR(mean[c], double((rgb >> (16 - 8 * c)) & 0xFF), 4.0) << "channel " << c;
 }
 
+// Exports the scene to `path` and expects the validator to find neither errors nor warnings.
+void writeValidFile(const std::string& path, const TipScene& scene) {
+  ASSERT_TRUE(writeGltf(path.c_str(), scene));
+  EXPECT_EQ(takeStatus(), STATUS_OK);
+  const testing::GltfValidation report = testing::validateGltf(path);
+  ASSERT_TRUE(report.ran) << report.failure;
+  EXPECT_EQ(report.errors, 0) << report.messages;
+  EXPECT_EQ(report.warnings, 0) << report.messages;
+}
+
+// A cut-out of 16 x 32 texels whose left half is opaque and whose colour tells the object.
+std::unique_ptr<Image> cutOut(std::uint8_t red) {
+  auto texture = std::make_unique<Image>(16, 32, 32);
+  for (std::uint32_t y = 0; y < 32; ++y) {
+    for (std::uint32_t x = 0; x < 16; ++x) {
+      std::uint8_t* texel = texture->rows[y] + 4 * x;
+      texel[0] = red, texel[1] = std::uint8_t(8 * y), texel[2] = 40;
+      texel[3] = x < 8 ? 255 : 0;
+    }
+  }
+  return texture;
+}
+
+// Two objects below the horizon of makeScene's photograph with their cut-outs: a tall one in
+// the middle and a small one to the left.
+void addTwoObjects(TipScene& scene) {
+  scene.objects.push_back({{{300, 460}, {330, 300}, {360, 460}}});
+  scene.objects.push_back({{{120, 470}, {140, 420}, {170, 430}, {160, 475}}});
+  scene.objectTextures.push_back(cutOut(200));
+  scene.objectTextures.push_back(cutOut(90));
+}
+
 // Files in a folder other than `keep`.
 std::vector<std::string> strayFiles(const fs::path& folder, const std::string& keep) {
   std::vector<std::string> stray;
@@ -119,13 +154,7 @@ TEST(GltfExport, FilesPassTheGltfValidator) {
     TempDir dir;
     TipScene scene;
     makeScene(scene, mask);
-    const std::string path = dir.file("scene.glb");
-    ASSERT_TRUE(writeGltf(path.c_str(), scene));
-    EXPECT_EQ(takeStatus(), STATUS_OK);
-    const testing::GltfValidation report = testing::validateGltf(path);
-    ASSERT_TRUE(report.ran) << report.failure;
-    EXPECT_EQ(report.errors, 0) << report.messages;
-    EXPECT_EQ(report.warnings, 0) << report.messages;
+    writeValidFile(dir.file("scene.glb"), scene);
   }
   // The validator does see faults: a file cut short fails.
   TempDir dir;
@@ -366,6 +395,16 @@ TEST(GltfExport, RefusesScenesThatCannotBeExported) {
          s.textures[POLYGON_LEFT_WALL] = std::make_unique<Image>(0, 0, 24);
          takeStatus();
        }},
+      {"object above the horizon",
+       [](TipScene& s) {
+         addTwoObjects(s);
+         s.objects[1] = {{{300, 5}, {320, 2}, {340, 5}}};
+       }},
+      {"object cut-out without alpha",
+       [](TipScene& s) {
+         addTwoObjects(s);
+         s.objectTextures[0] = std::make_unique<Image>(4, 4, 24);
+       }},
   };
   TempDir dir;
   const std::string path = dir.file("old.glb");
@@ -391,6 +430,108 @@ TEST(GltfExport, RefusesScenesThatCannotBeExported) {
   makeScene(backgroundOnly, 0x01);
   backgroundOnly.polygons[POLYGON_CEILING][0] = 99;
   EXPECT_TRUE(writeGltf(path.c_str(), backgroundOnly));
+  EXPECT_EQ(takeStatus(), STATUS_OK);
+}
+
+TEST(GltfExport, ObjectsAreCutOutsStandingOnTheFloorInFrontOfTheBackWall) {
+  TempDir dir;
+  TipScene scene;
+  makeScene(scene, ALL_TEXTURES);
+  addTwoObjects(scene);
+  const std::string path = dir.file("objects.glb");
+  writeValidFile(path, scene);
+
+  const GlbFile glb = readBack(path);
+  const nlohmann::json& doc = glb.document;
+  ASSERT_EQ(doc.at("meshes").size(), 7u);
+  std::vector<ForegroundObject> placed;
+  ASSERT_TRUE(placeSceneObjects(scene, placed));
+
+  // The walls as exported: the back wall's plane, its vertical edge, the floor's height.
+  const float* back0 = scene.boxVertices[scene.polygons[POLYGON_BACKGROUND][0]];
+  const float* back3 = scene.boxVertices[scene.polygons[POLYGON_BACKGROUND][3]];
+  const double up[3] = {back3[0] - back0[0], back3[1] - back0[1], back3[2] - back0[2]};
+  const double floorY = scene.boxVertices[scene.polygons[POLYGON_FLOOR][0]][1];
+  for (int o = 0; o < 2; ++o) {
+    SCOPED_TRACE("object " + std::to_string(o + 1));
+    const nlohmann::json& mesh = doc["meshes"][5 + o];
+    EXPECT_EQ(mesh["name"], "Object " + std::to_string(o + 1));
+    const nlohmann::json& primitive = mesh["primitives"][0];
+    const std::vector<float> p =
+        testing::accessorFloats(glb, primitive["attributes"]["POSITION"].get<int>());
+    ASSERT_EQ(p.size(), 12u);
+    for (int k = 0; k < 4; ++k) {
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_FLOAT_EQ(p[3 * k + axis], float(placed[o].corners[k][axis]));
+      }
+      // Between the viewer (z = 0) and the back wall, inside the side walls.
+      EXPECT_LT(p[3 * k + 2], 0.0f);
+      EXPECT_GT(p[3 * k + 2], back0[2]);
+      EXPECT_GT(p[3 * k], -scene.leftWallDistance);
+      EXPECT_LT(p[3 * k], scene.rightWallDistance);
+    }
+    // Its bottom edge on the floor, its sides parallel to the walls' vertical edges.
+    EXPECT_NEAR(p[1], floorY, 1e-3);
+    EXPECT_NEAR(p[4], floorY, 1e-3);
+    EXPECT_GT(p[10], p[1]);
+    for (const auto& [from, to] : {std::pair{0, 3}, std::pair{1, 2}}) {
+      const double side[3] = {p[3 * to] - p[3 * from], p[3 * to + 1] - p[3 * from + 1],
+                              p[3 * to + 2] - p[3 * from + 2]};
+      const double cross[3] = {side[1] * up[2] - side[2] * up[1],
+                               side[2] * up[0] - side[0] * up[2],
+                               side[0] * up[1] - side[1] * up[0]};
+      const double sideLength = std::hypot(side[0], side[1], side[2]);
+      const double upLength = std::hypot(up[0], up[1], up[2]);
+      EXPECT_LT(std::hypot(cross[0], cross[1], cross[2]) / (sideLength * upLength), 1e-5);
+    }
+    EXPECT_EQ(testing::accessorFloats(glb, primitive["attributes"]["TEXCOORD_0"].get<int>()),
+              (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}));
+
+    const nlohmann::json& material = doc["materials"][primitive["material"].get<int>()];
+    EXPECT_EQ(material["alphaMode"], "MASK");
+    EXPECT_EQ(material.value("alphaCutoff", 0.5), 0.5);
+    EXPECT_TRUE(material["doubleSided"].get<bool>());
+    EXPECT_TRUE(material["extensions"].contains("KHR_materials_unlit"));
+    const int texture = material["pbrMetallicRoughness"]["baseColorTexture"]["index"].get<int>();
+    const nlohmann::json& image = doc["images"][doc["textures"][texture]["source"].get<int>()];
+    EXPECT_EQ(image["mimeType"], "image/png");
+    // The cut-out comes back texel for texel, alpha and row order included.
+    const std::vector<std::uint8_t> png = testing::bufferViewBytes(glb, image["bufferView"]);
+    const std::string file = dir.file("cut-out.png");
+    testing::writeFileBytes(file, std::string(png.begin(), png.end()));
+    Image decoded(1, 1, 24);
+    ASSERT_TRUE(decoded.loadImage(file.c_str()));
+    const Image& original = *scene.objectTextures[o];
+    ASSERT_EQ(decoded.bitsPerPixel, 32);
+    ASSERT_EQ(decoded.pixelBytes(), original.pixelBytes());
+    EXPECT_EQ(std::memcmp(decoded.pixels.get(), original.pixels.get(), original.pixelBytes()), 0);
+  }
+  // The nodes name their meshes, and the scene shows them all.
+  EXPECT_EQ(doc["nodes"][6]["mesh"], 6);
+  EXPECT_EQ(doc["scenes"][0]["nodes"].size(), doc["nodes"].size());
+}
+
+TEST(GltfExport, ObjectsWithoutACutOutAreLeftOut) {
+  TempDir dir;
+  const std::string path = dir.file("objects.glb");
+  auto meshNames = [&](const TipScene& scene) {
+    EXPECT_TRUE(writeGltf(path.c_str(), scene));
+    const GlbFile glb = readBack(path);
+    std::vector<std::string> names;
+    for (const auto& mesh : glb.document.at("meshes")) names.push_back(mesh["name"]);
+    return names;
+  };
+  TipScene beforeTextures;
+  makeScene(beforeTextures, 0x01);
+  addTwoObjects(beforeTextures);
+  beforeTextures.objectTextures.clear();
+  EXPECT_EQ(meshNames(beforeTextures), (std::vector<std::string>{"Background"}));
+
+  TipScene oneCut;
+  makeScene(oneCut, 0x01);
+  addTwoObjects(oneCut);
+  oneCut.objectTextures[0].reset();
+  EXPECT_EQ(meshNames(oneCut), (std::vector<std::string>{"Background", "Object 2"}));
   EXPECT_EQ(takeStatus(), STATUS_OK);
 }
 

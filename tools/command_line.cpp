@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/settings_table.h"
+#include "tools/objects_file.h"
 
 namespace vorn::tools {
 
@@ -160,6 +161,11 @@ void describeOptions(CLI::App& app, CommandLine& c, bool batch, std::vector<std:
                  "the focal length in pixels of the photograph, above 0: the calibration keeps "
                  "it instead of measuring it (needs refinedDetection=1)")
       ->option_text("PIXELS");
+  app.add_option("--objects", c.objectsFile,
+                 "foreground objects standing in the scene of the last image, drawn as "
+                 "polygons over it (see below); the glTF carries them, the scene file does "
+                 "not; not with --output-dir")
+      ->option_text("FILE.json");
   app.add_option("--set", sets, "change a processing setting (see below); repeatable")
       ->option_text("NAME=VALUE")
       ->expected(1)
@@ -212,6 +218,11 @@ bool checkCommandLine(CommandLine& c, std::string& error) {
     return false;
   }
   if (c.batch()) {
+    if (!c.objectsFile.empty()) {
+      error = "--objects: the outlines are drawn over one photograph; a batch (--output-dir) "
+              "makes a scene of each image and cannot take them";
+      return false;
+    }
     if (!c.output.empty()) {
       error = "-o writes the scene of one run; a batch (--output-dir) names its scenes itself";
       return false;
@@ -285,7 +296,8 @@ bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& c,
     }
     c.focal = value;
   }
-  return checkCommandLine(c, error);
+  if (!checkCommandLine(c, error)) return false;
+  return c.objectsFile.empty() || readObjectsFile(c.objectsFile, c.objects, error);
 }
 
 // One option of the help: its names, then its description wrapped beside them.
@@ -345,6 +357,12 @@ std::string usageText() {
   text += "\nPictures for --show (saved as <image name>-<image number>-<picture>.png):\n ";
   for (const ShowName& name : SHOW_NAMES) text += std::string(" ") + name.name;
   text += " all\n";
+  text +=
+      "\nThe --objects file: a polygon of at least three points per object, in pixels of the\n"
+      "photograph as loaded (its orientation applied; x to the right, y down from its top-left\n"
+      "corner), the lowest point where the object touches the floor:\n  ";
+  text += OBJECTS_FILE_LAYOUT;
+  text += "\n";
   text +=
       "\nExit codes:\n"
       "  0  every image gave its scene\n"

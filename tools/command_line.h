@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/tip_scene.h"
 
 namespace vorn::tools {
 
@@ -31,6 +32,8 @@ struct CommandLine {
   bool batchGltf = false;                    // --gltf of a batch: <name>.glb beside each scene
   std::optional<std::array<float, 5>> distances;  // background, left, right, floor, ceiling
   std::optional<double> focal;               // --focal: pixels of the photograph, above 0
+  std::string objectsFile;                   // --objects FILE.json of a single run
+  std::vector<ObjectOutline> objects;        // its outlines, over the last image
   Settings settings;                         // the defaults with every --set applied
   std::uint32_t show = 0;                    // intermediate pictures to save
   std::string intermediateDir;               // where they go
@@ -43,8 +46,8 @@ struct CommandLine {
   bool batch() const { return !outputDir.empty(); }
 };
 
-// Parses the arguments after the program name. False with a message in `error` on anything
-// unknown, malformed or out of range. `jobs` and `threads` start at the number of processors.
+// Parses the arguments after the program name and reads the --objects file. False with a
+// message in `error` on anything unknown, malformed or out of range. `jobs` and `threads` start at the number of processors.
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& commandLine,
                       std::string& error);
 

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "core/settings_table.h"
+#include "testing/file_fixtures.h"
+#include "testing/temp_dir.h"
 
 namespace vorn::tools {
 namespace {
@@ -146,6 +148,28 @@ TEST(CommandLine, FocalLengthInPixels) {
   EXPECT_NE(error.find("refinedDetection=1"), std::string::npos) << error;
 }
 
+TEST(CommandLine, ObjectsAreReadWithTheCommandLine) {
+  testing::TempDir dir;
+  const std::string path = dir.file("objects.json");
+  testing::writeFileBytes(path, R"({"objects": [[[1, 2], [3, 4], [5, 6]]]})");
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(parse({"a.jpg", "b.jpg", "--objects", path}, line, error)) << error;
+  EXPECT_EQ(line.objectsFile, path);
+  ASSERT_EQ(line.objects.size(), 1u);
+  EXPECT_EQ(line.objects[0].points[2], (PixelPoint{5, 6}));
+  const std::string usage = usageText();
+  EXPECT_NE(usage.find("--objects FILE.json"), std::string::npos);
+  EXPECT_NE(usage.find("{\"objects\": [[[x, y], [x, y], [x, y], ...], ...]}"), std::string::npos)
+      << usage;
+  // A batch cannot take them; a file the reader refuses ends the parsing with its message.
+  EXPECT_FALSE(parse({"--output-dir", "out", "--objects", path, "a.jpg"}, line, error));
+  EXPECT_NE(error.find("--objects"), std::string::npos);
+  testing::writeFileBytes(path, R"({"objects": [[[1, 2]]]})");
+  EXPECT_FALSE(parse({"a.jpg", "--objects", path}, line, error));
+  EXPECT_NE(error.find("object 1 has 1 points"), std::string::npos) << error;
+}
+
 TEST(CommandLine, MistakesAreReported) {
   const std::vector<std::vector<std::string>> mistakes = {
       {},
@@ -161,6 +185,7 @@ TEST(CommandLine, MistakesAreReported) {
       {"photo.jpg", "--distances", "100,20,20,0,20"},
       {"photo.jpg", "--distances", "1,2,x,4,5"},
       {"photo.jpg", "--set"},
+      {"photo.jpg", "--objects"},
       {"photo.jpg", "--set", "fieldOfView"},
       {"photo.jpg", "--jobs", "0"},
       {"photo.jpg", "--threads", "0"},

@@ -96,6 +96,20 @@ json settingsReport(const Settings& settings) {
   return report;
 }
 
+// Each object by the index of its outline in the --objects file: where it stands on the floor
+// and its size, in the box frame.
+json objectsReport(const std::vector<ForegroundObject>& objects) {
+  json report = json::array();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const ForegroundObject& object = objects[i];
+    report.push_back({{"outline", i},
+                      {"foot", {object.foot[0], object.foot[1], object.foot[2]}},
+                      {"height", object.height},
+                      {"width", object.width}});
+  }
+  return report;
+}
+
 }  // namespace
 
 FocalSource focalSourceOf(const DetectionReport& detection) { return detection.focalSource; }
@@ -135,7 +149,7 @@ Json sceneReport(const ReportInput& in) {
     matrix.push_back({decimal(scene.rotation[3 * row]), decimal(scene.rotation[3 * row + 1]),
                       decimal(scene.rotation[3 * row + 2])});
   }
-  return {
+  json report = {
       {"schemaVersion", JSON_SCHEMA_VERSION},
       {"tool", {{"name", "vorn-rador-process"}, {"version", VORN_VERSION}}},
       {"input", in.input},
@@ -158,6 +172,8 @@ Json sceneReport(const ReportInput& in) {
       {"settings", settingsReport(in.settings)},
       {"warnings", in.warnings},
   };
+  if (!in.objects.empty()) report["objects"] = objectsReport(in.objects);
+  return report;
 }
 
 }  // namespace vorn::tools

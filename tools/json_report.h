@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/tip_scene.h"
 #include "pipeline/process_scene.h"
+#include "scene/foreground_object.h"
 
 namespace vorn::tools {
 
@@ -26,6 +27,8 @@ struct ReportInput {
   const DetectionReport& detection;
   const Settings& settings;
   std::vector<std::string> warnings;
+  // The scene's objects as placed, in the order of their outlines; listed when there are any.
+  std::vector<ForegroundObject> objects;
 };
 
 // Measured from the lines; assumed from the fieldOfView setting in a one-point view, whose

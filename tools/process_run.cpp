@@ -21,8 +21,10 @@
 #include "pipeline/process_scene.h"
 #include "scene/box.h"
 #include "scene/gltf_export.h"
+#include "scene/scene_objects.h"
 #include "scene/scene_file.h"
 #include "tools/json_report.h"
+#include "tools/objects_file.h"
 
 namespace vorn::tools {
 
@@ -100,6 +102,14 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   for (const std::string& path : job.images) {
     if (!imageList().add(path.c_str())) return failure(path);
   }
+  // The objects stand in the scene of the last image, drawn over it as loaded.
+  const Image& last = *imageList().entry(imageList().count() - 1);
+  std::string outside;
+  if (!outlinesInsidePhotograph(c.objects, last.width, last.height, outside)) {
+    setStatus(STATUS_INVALID_ARGUMENT);
+    setStatusDetail("--objects " + c.objectsFile + ": " + outside);
+    return failure(job.images.back());
+  }
   setSettings(c.settings);
   setIntermediateResults(c.show);
   // The parser took only a positive finite number, which the override takes.
@@ -143,6 +153,9 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   });
 
   TipScene scene;
+  // The detection keeps the outlines; the texture run cuts them out and takes them out of the
+  // walls.
+  scene.objects = c.objects;
   DetectionReport report;
   const bool processed =
       processScene(scene, PROCESS_DETECT | PROCESS_EDIT_POLYGONS | PROCESS_TEXTURES, &report);
@@ -161,8 +174,12 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
     result.messages += "vorn-rador-process: warning: " + warning + " (" + job.images.back() + ")\n";
   }
   if (c.json) {
+    // Placed as the texture run placed them, which succeeded.
+    std::vector<ForegroundObject> objects;
+    if (!placeSceneObjects(scene, objects)) return failure(job.images.back());
     result.json =
-        sceneReport({job.images.back(), scene, report, c.settings, warnings}).dump() + "\n";
+        sceneReport({job.images.back(), scene, report, c.settings, warnings, objects}).dump() +
+        "\n";
   }
   return result;
 }

@@ -11,7 +11,9 @@
 
 #include "core/atomic_file.h"
 #include "core/settings.h"
+#include "testing/file_fixtures.h"
 #include "testing/gltf_reader.h"
+#include "testing/gltf_validator.h"
 #include "testing/json_schema_validator.h"
 #include "testing/photos.h"
 #include "testing/scene_file_reader.h"
@@ -344,6 +346,109 @@ TEST(ProcessRun, GivenAndExifFocalLengths) {
       EXPECT_NEAR(double(report["focalLengthPixels"]), c.focal, c.tolerance);
     }
   }
+}
+
+// A turned room with a panel standing on its floor, square to the camera, and the panel's outline
+// as an --objects file.
+class ProcessRunObjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::paintTiles(room);
+    room.block = testing::SyntheticBlock{};
+    room.block->x = -12.0;
+    room.block->z = -80.0;
+    room.block->width = 10.0;
+    room.block->height = 15.0;
+    room.block->yawDegrees = PAN;
+    room.block->colour = 0xD04020;
+    camera.focalLength = testing::focalLengthForFov(60.0);
+    camera.rotation = testing::cameraRotation(PAN, 12.0, 0.0);
+    ASSERT_TRUE(testing::renderRoom(room, camera).saveImage(photo.c_str()));
+    nlohmann::json outline = nlohmann::json::array();
+    for (const auto& p : testing::blockOutline(room, camera)) outline.push_back({p[0], p[1]});
+    ASSERT_GE(outline.size(), 4u);
+    writeObjects(nlohmann::json::array({outline}));
+  }
+
+  void writeObjects(const nlohmann::json& outlines) {
+    testing::writeFileBytes(objects, nlohmann::json{{"objects", outlines}}.dump());
+  }
+
+  static constexpr double PAN = 25.0;
+  testing::TempDir dir;
+  testing::SyntheticRoom room;
+  testing::SyntheticCamera camera;
+  const std::string photo = dir.file("room.png");
+  const std::string objects = dir.file("objects.json");
+};
+
+TEST_F(ProcessRunObjects, TheReportAndTheGltfCarryTheObject) {
+  const std::string glb = dir.file("room.glb"), scene = dir.file("room.vorn");
+  const RunResult run = runWith({photo, "--objects", objects, "--json", "--gltf", glb, "-o", scene});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<nlohmann::json> lines = jsonLines(run.out);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0]["objects"].size(), 1u);
+  const nlohmann::json& object = lines[0]["objects"][0];
+  EXPECT_EQ(object["outline"], 0);
+
+  // The truth: the panel's bottom corner lowest in the photograph, on the floor. The box frame
+  // of the detection may be the room's turned a quarter about the vertical, so the foot is
+  // compared by its height and its horizontal distance from the viewer.
+  const auto corners = testing::blockCorners(room);
+  double lowest = -1, truthDistance = 0;
+  for (int k = 0; k < 4; ++k) {
+    double px, py;
+    ASSERT_TRUE(testing::projectToPixel(camera, corners[k], px, py));
+    if (py > lowest) lowest = py, truthDistance = std::hypot(corners[k][0], corners[k][2]);
+  }
+  const double x = object["foot"][0], y = object["foot"][1], z = object["foot"][2];
+  EXPECT_NEAR(y, -room.floorDistance, 0.02 * room.floorDistance);
+  EXPECT_NEAR(std::hypot(x, z), truthDistance, 0.02 * truthDistance);
+  EXPECT_NEAR(double(object["height"]), room.block->height, 0.02 * room.block->height);
+  EXPECT_NEAR(double(object["width"]), room.block->width, 0.02 * room.block->width);
+
+  const testing::GltfValidation validation = testing::validateGltf(glb);
+  ASSERT_TRUE(validation.ran) << validation.failure;
+  EXPECT_EQ(validation.errors, 0) << validation.messages;
+  EXPECT_EQ(validation.warnings, 0) << validation.messages;
+  testing::GlbFile glbFile;
+  std::string error;
+  ASSERT_TRUE(testing::readGlb(glb, glbFile, error)) << error;
+  const nlohmann::json& meshes = glbFile.document["meshes"];
+  ASSERT_FALSE(meshes.empty());
+  EXPECT_EQ(meshes.back()["name"], "Object 1");
+  const nlohmann::json& material =
+      glbFile.document["materials"][meshes.back()["primitives"][0]["material"].get<int>()];
+  EXPECT_EQ(material["alphaMode"], "MASK");
+  // The scene file keeps its five polygons whatever the objects.
+  testing::SceneFileContents contents;
+  ASSERT_TRUE(testing::readSceneFile(scene, contents, error)) << error;
+}
+
+TEST_F(ProcessRunObjects, ObjectsTheSceneCannotTakeAreRefusedByNumberAndImage) {
+  const std::vector<std::pair<nlohmann::json, std::string>> cases = {
+      {{{{100, 460}, {120, 400}, {140, 460}}, {{300, 4}, {320, 1}, {340, 4}}}, "object 2: "},
+      {{{{100, 460}, {120, 400}, {640.5, 460}}},
+       "object 1, point 3 (640.5, 460) lies outside the photograph of 640 x 480 pixels"},
+  };
+  for (const auto& [outlines, message] : cases) {
+    SCOPED_TRACE(message);
+    writeObjects(outlines);
+    const std::string glb = dir.file("refused.glb");
+    const RunResult run = runWith({photo, "--objects", objects, "--json", "--gltf", glb});
+    EXPECT_EQ(run.code, EXIT_UNUSABLE_PHOTOGRAPH);
+    EXPECT_EQ(run.err.rfind("VORN rador error: Invalid argument", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(photo), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_FALSE(fs::exists(glb));
+  }
+  // What the command line refuses before any photograph is read.
+  EXPECT_EQ(runWith({photo, "--objects", dir.file("none.json")}).code, EXIT_BAD_COMMAND_LINE);
+  const RunResult batch = runWith({"--output-dir", dir.file("out"), "--objects", objects, photo});
+  EXPECT_EQ(batch.code, EXIT_BAD_COMMAND_LINE);
+  EXPECT_NE(batch.err.find("--objects"), std::string::npos) << batch.err;
 }
 
 }  // namespace
