@@ -120,7 +120,9 @@ void DetectionFrontEnd::prepareDrawingPicture() {
   const bool drawn =
       showsIntermediate(SHOW_MAIN_LINES) || showsIntermediate(SHOW_VANISHING_POINTS);
   const bool reducedOriginal = halvings(settings_) > 0 && showsIntermediate(SHOW_ORIGINAL);
-  if (drawn || reducedOriginal) drawing_ = reducedColourCopy(image_, halvings(settings_));
+  if (!drawn && !reducedOriginal) return;
+  drawingIsImage_ = halvings(settings_) == 0 && image_.bitsPerPixel == 24;
+  if (!drawingIsImage_) drawing_ = reducedColourCopy(image_, halvings(settings_));
 }
 
 bool DetectionFrontEnd::prepareGray(bool floats) {
@@ -134,7 +136,7 @@ bool DetectionFrontEnd::prepareGray(bool floats) {
     run_.progress.step();
   }
   if (showsIntermediate(SHOW_GRAYSCALE)) {
-    showGrayPicture(gray_.get(), width_, height_,
+    showGrayPicture(gray_, width_, height_,
                     run_.caption("Image %d : Grayscale version%s", run_.zoom()));
   }
   if (floats) {
@@ -187,7 +189,7 @@ bool DetectionFrontEnd::detectEdges() {
 
 void DetectionFrontEnd::showEdgeMap(const char* format) {
   if (showsIntermediate(SHOW_LAPLACIAN_EDGES)) {
-    showBinaryPicture(edgeMap_.get(), width_, height_, run_.caption(format));
+    showBinaryPicture(edgeMap_, width_, height_, run_.caption(format));
   }
 }
 
@@ -226,7 +228,7 @@ bool DetectionFrontEnd::threshold() {
                              ? "Image %d : Edges map after hysteresis thresholding and "
                                "checking of all neighbors"
                              : "Image %d : Edges map after hysteresis thresholding";
-    showBinaryPicture(thresholded_.get(), width_, height_, run_.caption(format));
+    showBinaryPicture(thresholded_, width_, height_, run_.caption(format));
   }
   return true;
 }
@@ -257,10 +259,18 @@ bool DetectionFrontEnd::polarHoughMaps() {
   }
   run_.progress.step();
   if (showsIntermediate(SHOW_HIGH_PASS)) {
-    std::unique_ptr<std::uint32_t[]> filtered;
-    if (!filteredHough(filtered)) return false;
-    showCountsPicture(
-        filtered.get(), maps.rhoCells, maps.thetaCells, maps.filteredMaximum,
+    // Filtered row by row into the picture: no filtered copy of the accumulator is held.
+    const std::uint32_t* raw = maps.raw.get();
+    const std::uint32_t rhoCells = maps.rhoCells, thetaCells = maps.thetaCells;
+    const auto filteredRow = [raw, rhoCells, thetaCells](std::uint32_t* out, std::uint32_t row) {
+      if (row == 0 || row + 1 >= thetaCells) {
+        std::fill_n(out, rhoCells, 0u);  // the first and last rows of the filter are 0
+      } else {
+        (void)houghHighPassRow(out, raw, rhoCells, row);
+      }
+    };
+    showCountRowsPicture(
+        filteredRow, rhoCells, thetaCells, maps.filteredMaximum,
         formatCaption("Image %d : High-pass filter of the polar Hough transform, max : %d",
                       run_.number, int(maps.filteredMaximum)));
   }

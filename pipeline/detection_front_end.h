@@ -37,8 +37,9 @@ class DetectionFrontEnd {
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   // The 24-bit RGB picture of the working size the chains draw on; made only when a drawing or
-  // the reduced original is shown (a 1 x 1 placeholder otherwise).
-  const Image& drawing() const { return drawing_; }
+  // the reduced original is shown (a 1 x 1 placeholder otherwise). A 24-bit photograph at its
+  // own size is its own drawing picture: no copy of it is made.
+  const Image& drawing() const { return drawingIsImage_ ? image_ : drawing_; }
   const PolarHoughMaps& hough() const { return hough_; }
   // The high-pass filtered copy of the accumulator (thetaCells x rhoCells, into `filtered`,
   // replaced); false with status 5 when there is no accumulator.
@@ -54,7 +55,10 @@ class DetectionFrontEnd {
 
   void releaseEdgePicture();
   void releaseHough() { hough_ = PolarHoughMaps{}; }
-  void releaseDrawing() { drawing_ = Image(1, 1, 24); }
+  void releaseDrawing() {
+    drawing_ = Image(1, 1, 24);
+    drawingIsImage_ = false;
+  }
 
  private:
   std::size_t pixelCount() const { return std::size_t(width_) * height_; }
@@ -73,6 +77,7 @@ class DetectionFrontEnd {
   bool keepEdgePicture_ = false;
 
   Image drawing_{1, 1, 24};
+  bool drawingIsImage_ = false;
   std::unique_ptr<std::uint8_t[]> gray_;
   std::unique_ptr<float[]> floats_;
   std::unique_ptr<std::uint8_t[]> edgeMap_;
