@@ -57,6 +57,7 @@ DetectionFrontEnd::DetectionFrontEnd(const Image& image, const ImageRun& run)
 
 bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
   keepEdgePicture_ = keepEdgePicture;
+  keepFullGray_ = !edgeStages && !keepEdgePicture && halvings(settings_) == 0;
   prepareDrawingPicture();
   if (showsIntermediate(SHOW_ORIGINAL)) {
     const Image& original = halvings(settings_) > 0 ? drawing_ : image_;
@@ -75,14 +76,20 @@ bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
   if (!prepareGray(floats)) return false;
   if (edges && !detectEdges()) return false;
   if (thresholded && !threshold()) return false;
-  if (hough) return polarHoughMaps();
-  // The stages no one reads: edges (1 step), thresholding (1) and the two Hough maps (2).
-  skipStages((edges ? 0 : 1) + (thresholded ? 0 : 1) + 2);
-  return true;
+  bool done = true;
+  if (hough) {
+    done = polarHoughMaps();
+  } else {
+    // The stages no one reads: edges (1 step), thresholding (1) and the two Hough maps (2).
+    skipStages((edges ? 0 : 1) + (thresholded ? 0 : 1) + 2);
+  }
+  if (keepFullGray_) fullGray_ = std::move(gray_);
+  return done;
 }
 
 void DetectionFrontEnd::skipStages(int steps) {
-  if (!keepEdgePicture_) gray_.reset(), thresholded_.reset();
+  if (!keepEdgePicture_) thresholded_.reset();
+  if (!keepsGray()) gray_.reset();
   floats_.reset();
   edgeMap_.reset();
   gradientX_.reset();
@@ -91,7 +98,11 @@ void DetectionFrontEnd::skipStages(int steps) {
   for (int i = 0; i < steps; ++i) run_.progress.step();
 }
 
-bool DetectionFrontEnd::fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) const {
+bool DetectionFrontEnd::takeFullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) {
+  if (fullGray_) {
+    gray = std::move(fullGray_);
+    return true;
+  }
   auto levels = workBuffer<std::uint8_t>(std::size_t(image_.width) * image_.height);
   if (!imageGray(levels.get(), image_)) return false;
   gray = std::move(levels);
@@ -150,7 +161,7 @@ bool DetectionFrontEnd::prepareGray(bool floats) {
 bool DetectionFrontEnd::detectEdges() {
   // The gray bytes are read by the simple laplacian and the Frei-Chen filter, and later only
   // by a chain that keeps the edge picture.
-  const bool grayRead = keepEdgePicture_ || settings_.edgeFilter != EdgeFilter::DERICHE_LAPLACIAN;
+  const bool grayRead = keepsGray() || settings_.edgeFilter != EdgeFilter::DERICHE_LAPLACIAN;
   if (!grayRead) gray_.reset();
   switch (settings_.edgeFilter) {
     case EdgeFilter::DERICHE_LAPLACIAN:
@@ -182,7 +193,7 @@ bool DetectionFrontEnd::detectEdges() {
     default:
       return setStatus(STATUS_INVALID_ARGUMENT), false;
   }
-  if (!keepEdgePicture_) gray_.reset();
+  if (!keepsGray()) gray_.reset();
   run_.progress.step();
   return true;
 }
