@@ -1,6 +1,6 @@
 // The application's resident memory while it processes one wide photograph at Normal with every
-// intermediate-result window asked for: the main window over the real pipeline, its viewers
-// and its polygons editor (answered OK), as a user's Process makes them. Counters: the resident
+// intermediate-result window asked for (argument 1) or none (0): the main window over the real
+// pipeline, its viewers and its polygons editor (answered OK), as a user's Process makes them. Counters: the resident
 // peak of the run (VmHWM, reset after the photograph was made), the resident memory once the
 // run ended with its windows open, both in MB and per pixel of the photograph, and the number
 // of viewers. Run under an X display (xvfb-run).
@@ -55,7 +55,7 @@ std::string widePhotograph(const vorn::testing::TempDir& dir) {
   return path;
 }
 
-void ApplicationWithEveryWindow(benchmark::State& state) {
+void ApplicationRun(benchmark::State& state) {
   static int argc = 1;
   static char name[] = "application_memory_bench";
   static char* argv[] = {name, nullptr};
@@ -68,7 +68,7 @@ void ApplicationWithEveryWindow(benchmark::State& state) {
   }
   vorn::installMainWindowCallbacks();
   vorn::setComputingSpeed(vorn::ComputingSpeed::NORMAL);
-  vorn::setIntermediateResults(vorn::SHOW_ALL);
+  vorn::setIntermediateResults(state.range(0) != 0 ? vorn::SHOW_ALL : 0);
   // Every modal window of the run (the polygons editor, a message) is answered OK.
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [] {
@@ -103,6 +103,6 @@ void ApplicationWithEveryWindow(benchmark::State& state) {
   state.counters["viewers"] = double(viewers);
 }
 
-BENCHMARK(ApplicationWithEveryWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ApplicationRun)->ArgName("windows")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
