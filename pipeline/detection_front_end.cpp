@@ -21,18 +21,26 @@ bool simpleThreshold(const Settings& settings) {
   return settings.thresholdMode == ThresholdMode::SIMPLE;
 }
 
-// The photograph as 24-bit RGB, halved `count` times; what the drawings are made on.
+// The photograph as 24-bit RGB, halved `count` times; what the drawings are made on. A 24-bit
+// photograph is halved from its own pixels, without a full-size copy first.
 Image reducedColourCopy(const Image& image, std::int32_t count) {
-  Image copy = image;
-  copy.convertToRgb24();
+  const bool rgb = image.bitsPerPixel == 24;
+  Image reduced(1, 1, 24);
+  if (!rgb) {
+    reduced = image;
+    reduced.convertToRgb24();
+  }
+  const Image* source = rgb ? &image : &reduced;
   for (std::int32_t i = 0; i < count; ++i) {
     std::unique_ptr<std::uint8_t[]> halved;
     std::uint32_t w = 0, h = 0;
     // A 24-bit copy of a loaded image is a valid input: halving it cannot fail.
-    (void)halveColour(halved, w, h, copy.pixels.get(), copy.width, copy.height);
-    copy = Image(w, h, 24, std::move(halved));
+    (void)halveColour(halved, w, h, source->pixels.get(), source->width, source->height);
+    reduced = Image(w, h, 24, std::move(halved));
+    source = &reduced;
   }
-  return copy;
+  if (source == &image) return image;  // no halving: a copy
+  return reduced;
 }
 
 // The gray levels of the image's pixels, at its own size.
