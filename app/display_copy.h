@@ -14,4 +14,12 @@ namespace vorn {
 // is not 1, 3 or 4, or that has no pixels, gives a null QImage and status 6.
 QImage makeDisplayCopy(const Image& image);
 
+// What a viewer draws for the image it holds, showing on the screen what the display copy
+// shows, with as few bytes as the pixels allow: one-byte pixels are the image's own bytes seen
+// through a colour table of their palette (opaque; black past its entries), 24-bit pixels the
+// image's own bytes as RGB; 32-bit pixels get the display copy. A picture over the image's
+// bytes is read only: it stays valid while the image lives and keeps its buffer. Null with
+// status 6 where makeDisplayCopy refuses.
+QImage makeViewerPicture(const Image& image);
+
 }  // namespace vorn

@@ -1,5 +1,5 @@
 // The image viewer windows and the module's list of them: creation with a client area of the
-// image's size, painting of the display copy, the menu commands, and destruction at exit.
+// image's size, painting of its picture, the menu commands, and destruction at exit.
 #include "app/image_viewer.h"
 
 #include <QAction>
@@ -32,7 +32,7 @@ std::vector<ImageViewer*> viewers;
 QString sharedSaveName;
 int sharedSaveFilter = INITIAL_SAVE_FILTER;
 
-// Draws the display copy one to one from the top-left corner; it covers the whole area, so no
+// Draws the viewer's picture one to one from the top-left corner; it covers the whole area, so no
 // background is painted first.
 class ImageArea : public QWidget {
  public:
@@ -59,12 +59,12 @@ QAction* addCommand(QMenu* menu, const char* text, int id, QKeySequence key = {}
 
 }  // namespace
 
-ImageViewer::ImageViewer(const Image& image, QImage displayCopy, const QString& caption)
+ImageViewer::ImageViewer(Image image, QImage picture, const QString& caption)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      image_(image),
-      display_(std::move(displayCopy)) {
+      image_(std::move(image)),
+      display_(std::move(picture)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);
   setWindowIcon(applicationIcon());
@@ -135,15 +135,17 @@ void ImageViewer::saveImage() {
 }
 
 bool openImageViewer(const Image& image, const char* caption) {
-  QImage display = makeDisplayCopy(image);
-  if (display.isNull()) return false;
+  // The picture is made over the viewer's own copy, which moves into the viewer with its buffer.
+  Image copy = image;
+  QImage picture = makeViewerPicture(copy);
+  if (picture.isNull()) return false;
   // The viewers left when the message loop ends are destroyed then, while Qt still runs.
   static const bool closedAtExit = [] {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { closeAllImageViewers(); });
     return true;
   }();
   (void)closedAtExit;
-  auto* viewer = new ImageViewer(image, std::move(display), QString::fromUtf8(caption));
+  auto* viewer = new ImageViewer(std::move(copy), std::move(picture), QString::fromUtf8(caption));
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

@@ -1,5 +1,7 @@
 // Image viewers: one top-level window per image, showing its own copy of the image at full
-// size under a caption, with a menu to save that copy in any image format and to close it.
+// size under a caption, with a menu to save that copy in any image format and to close it. The
+// picture drawn is that copy's own bytes wherever their layout allows (app/display_copy.h), so
+// a viewer holds its picture once.
 #pragma once
 
 #include <QImage>
@@ -13,12 +15,14 @@ namespace vorn {
 
 class ImageViewer : public QMainWindow {
  public:
-  // Use openImageViewer, which checks the image first.
-  ImageViewer(const Image& image, QImage displayCopy, const QString& caption);
+  // Use openImageViewer, which checks the image first. `picture` is makeViewerPicture(image):
+  // it may read the image's buffer, which the viewer keeps.
+  ImageViewer(Image image, QImage picture, const QString& caption);
   ~ImageViewer() override;
 
   const Image& image() const { return image_; }
-  const QImage& displayCopy() const { return display_; }
+  // What the viewer draws: the same colours on the screen as the display copy.
+  const QImage& picture() const { return display_; }
   // The image drawn one to one, exactly the image's size; the client area under the menu bar
   // shows all of it, or scrolls it when the image is larger than the screen.
   QWidget* imageArea() const { return area_; }

@@ -58,6 +58,49 @@ QRgb rawPixel(const QImage& image, int x, int y) {
   return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
 }
 
+// The colour a picture puts on the screen, where alpha is never drawn.
+QRgb shownColour(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+
+// Pictures of every layout a viewer draws: gray levels, a one-bit map, palettes of 3- and
+// 4-byte entries with stray indices, RGB rows of a width that is no multiple of 4, RGBA.
+std::vector<std::pair<const char*, Image>> everyLayout() {
+  std::vector<std::pair<const char*, Image>> images;
+  images.emplace_back("gray", testing::makeGrayImage(13, 7, [](std::uint32_t x, std::uint32_t y) {
+                        return std::uint8_t(x * 19 + y * 7);
+                      }));
+  Image binary(9, 3, 1);
+  for (std::uint32_t i = 0; i < 27; ++i) binary.pixels[i] = std::uint8_t(i % 3 == 0);
+  images.emplace_back("one bit", std::move(binary));
+  images.emplace_back("palette", paletteImage(8, {0, 1, 85, 255, 3}, false));
+  images.emplace_back("palette with alpha", paletteImage(4, {15, 16, 200, 1}, true));
+  images.emplace_back("rgb", testing::makeRgbImage(7, 5, pixelColour));
+  Image rgba(3, 2, 32);
+  for (std::uint32_t i = 0; i < 24; ++i) rgba.pixels[i] = std::uint8_t(37 * i);
+  images.emplace_back("rgba", std::move(rgba));
+  return images;
+}
+
+// The viewer's picture shows the display copy's colours, over the image's own bytes for one-
+// and three-byte pixels (no second copy of a picture is held).
+TEST(ViewerPicture, ShowsTheDisplayCopysColoursOverTheImagesBytes) {
+  for (const auto& [name, image] : everyLayout()) {
+    SCOPED_TRACE(name);
+    const QImage copy = makeDisplayCopy(image);
+    const QImage picture = makeViewerPicture(image);
+    ASSERT_EQ(picture.size(), copy.size());
+    for (int y = 0; y < copy.height(); ++y) {
+      for (int x = 0; x < copy.width(); ++x)
+        EXPECT_EQ(shownColour(picture, x, y), shownColour(copy, x, y)) << x << "," << y;
+    }
+    if (image.bytesPerPixel != 4) {
+      EXPECT_EQ(picture.constBits(), image.pixels.get());
+    }
+  }
+  takeStatus();
+  EXPECT_TRUE(makeViewerPicture(Image(3, 3, 16)).isNull());
+  EXPECT_EQ(takeStatus(), STATUS_INVALID_OPERATION);
+}
+
 TEST(DisplayCopy, RgbPixelsHaveAlphaZeroAndDrawOpaque) {
   const Image image = testing::makeRgbImage(5, 4, pixelColour);
   const QImage copy = makeDisplayCopy(image);
@@ -232,6 +275,25 @@ TEST_F(ImageViewers, DrawsTheDisplayCopyOpaqueOneToOne) {
   }
 }
 
+// What the screen shows of a viewer of each layout is the display copy's colours.
+TEST_F(ImageViewers, TheScreenShowsTheDisplayCopysColours) {
+  for (const auto& [name, image] : everyLayout()) {
+    SCOPED_TRACE(name);
+    ImageViewer* viewer = open(image);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    const QImage shown = testing::grabOnScreen(viewer->imageArea());
+    const QImage copy = makeDisplayCopy(image);
+    ASSERT_EQ(shown.size(), copy.size());
+    for (int y = 0; y < copy.height(); ++y) {
+      for (int x = 0; x < copy.width(); ++x)
+        EXPECT_EQ(shownColour(shown, x, y), shownColour(copy, x, y)) << x << "," << y;
+    }
+    viewer->close();
+    settle();
+  }
+}
+
 TEST_F(ImageViewers, CaptionMenuAndKeys) {
   ImageViewer* viewer = open(Image(8, 8, 24), "Image 2 : Thresholded edges");
   EXPECT_EQ(viewer->windowTitle(), "Image 2 : Thresholded edges");
@@ -383,8 +445,8 @@ TEST_F(ImageViewers, ClosingOneViewerLeavesTheOthersWithTheirOwnImages) {
   command(imageViewers()[1], IDM_VIEWER_CLOSE)->trigger();
   settle();
   ASSERT_EQ(imageViewers(), (std::vector<ImageViewer*>{first, third}));
-  EXPECT_EQ(rawPixel(first->displayCopy(), 0, 0), 0x111111u);
-  EXPECT_EQ(rawPixel(third->displayCopy(), 2, 1), 0x333333u);
+  EXPECT_EQ(shownColour(first->picture(), 0, 0), 0x111111u);
+  EXPECT_EQ(shownColour(third->picture(), 2, 1), 0x333333u);
   for (ImageViewer* viewer : {first, third}) {
     dialogs.choose(file(dir, viewer == first ? "first.png" : "third.png"), 8);
     command(viewer, IDM_VIEWER_SAVE_IMAGE)->trigger();
@@ -414,7 +476,7 @@ TEST_F(ImageViewers, TwoViewersOfOneImageOutliveTheCallersImage) {
   imageViewers()[0]->close();
   settle();
   ASSERT_EQ(imageViewers(), std::vector<ImageViewer*>{kept});
-  EXPECT_EQ(rawPixel(kept->displayCopy(), 4, 4), pixelColour(4, 4));
+  EXPECT_EQ(shownColour(kept->picture(), 4, 4), pixelColour(4, 4));
   dialogs.choose(file(dir, "kept.png"), 8);
   command(kept, IDM_VIEWER_SAVE_IMAGE)->trigger();
   Image reloaded(1, 1, 24);

@@ -3,6 +3,7 @@
 
 #include "core/status.h"
 #include "detect/hemisphere_hough.h"
+#include "detect/work_buffer.h"
 #include "pipeline/classic_detection.h"
 #include "pipeline/intermediate_pictures.h"
 #include "pipeline/refined_detection.h"
@@ -12,6 +13,15 @@ namespace vorn {
 namespace {
 // Fewer main lines than this cannot give three vanishing points.
 constexpr std::size_t MINIMUM_MAIN_LINES = 4;
+
+// A chain's drawing over the front end's drawing picture, in a buffer the picture then shows
+// as it is (black where a failed drawing left it).
+std::unique_ptr<std::uint8_t[]> drawnPicture(const DetectionFrontEnd& front,
+                                             const PictureDrawing& draw) {
+  auto picture = zeroedBuffer<std::uint8_t>(front.drawing().pixelBytes());
+  draw(picture.get(), front.drawing().pixels.get());
+  return picture;
+}
 }  // namespace
 
 std::unique_ptr<DetectionChain> makeDetectionChain(const ImageRun& run) {
@@ -24,10 +34,9 @@ bool reportMainLines(const ImageRun& run, const DetectionFrontEnd& front, std::s
   if (lineCount < MINIMUM_MAIN_LINES) return setStatus(STATUS_NOT_ENOUGH_LINES), false;
   run.progress.step();
   if (showsIntermediate(SHOW_MAIN_LINES)) {
-    std::vector<std::uint8_t> picture(front.drawing().pixelBytes());
-    draw(picture.data(), front.drawing().pixels.get());
+    auto picture = drawnPicture(front, draw);
     showRgbPicture(
-        picture.data(), front.width(), front.height(),
+        picture, front.width(), front.height(),
         formatCaption("Image %d : Main lines after the polar Hough transform, %d lines, "
                       "threshold : %1.2f%s",
                       run.number, int(lineCount), double(run.settings.polarHoughThreshold),
@@ -68,15 +77,14 @@ void reportVanishingPoints(const ImageRun& run, const DetectionFrontEnd& front,
                            const DetectionReport& report, const PictureDrawing& draw) {
   run.progress.step();
   if (!showsIntermediate(SHOW_VANISHING_POINTS)) return;
-  std::vector<std::uint8_t> picture(front.drawing().pixelBytes());
-  draw(picture.data(), front.drawing().pixels.get());
+  auto picture = drawnPicture(front, draw);
   const auto type = [&](int i) { return report.infinite[i] ? "I" : "F"; };
   const auto field = [&](int i, int k) {
     const VanishingPoint& p = report.points[i];
     return double(k == 0 ? p.phi : k == 1 ? p.theta : k == 2 ? p.x : p.y);
   };
   showRgbPicture(
-      picture.data(), front.width(), front.height(),
+      picture, front.width(), front.height(),
       formatCaption("Image %d : Detected vanishing points %s(%.2f, %.2f, %.2f,%.2f) "
                     "%s(%.2f, %.2f, %.2f,%.2f) %s(%.2f, %.2f, %.2f,%.2f)%s",
                     run.number, type(0), field(0, 0), field(0, 1), field(0, 2), field(0, 3),

@@ -21,18 +21,26 @@ bool simpleThreshold(const Settings& settings) {
   return settings.thresholdMode == ThresholdMode::SIMPLE;
 }
 
-// The photograph as 24-bit RGB, halved `count` times; what the drawings are made on.
+// The photograph as 24-bit RGB, halved `count` times; what the drawings are made on. A 24-bit
+// photograph is halved from its own pixels, without a full-size copy first.
 Image reducedColourCopy(const Image& image, std::int32_t count) {
-  Image copy = image;
-  copy.convertToRgb24();
+  const bool rgb = image.bitsPerPixel == 24;
+  Image reduced(1, 1, 24);
+  if (!rgb) {
+    reduced = image;
+    reduced.convertToRgb24();
+  }
+  const Image* source = rgb ? &image : &reduced;
   for (std::int32_t i = 0; i < count; ++i) {
     std::unique_ptr<std::uint8_t[]> halved;
     std::uint32_t w = 0, h = 0;
     // A 24-bit copy of a loaded image is a valid input: halving it cannot fail.
-    (void)halveColour(halved, w, h, copy.pixels.get(), copy.width, copy.height);
-    copy = Image(w, h, 24, std::move(halved));
+    (void)halveColour(halved, w, h, source->pixels.get(), source->width, source->height);
+    reduced = Image(w, h, 24, std::move(halved));
+    source = &reduced;
   }
-  return copy;
+  if (source == &image) return image;  // no halving: a copy
+  return reduced;
 }
 
 // The gray levels of the image's pixels, at its own size.
@@ -57,6 +65,7 @@ DetectionFrontEnd::DetectionFrontEnd(const Image& image, const ImageRun& run)
 
 bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
   keepEdgePicture_ = keepEdgePicture;
+  keepFullGray_ = !edgeStages && !keepEdgePicture && halvings(settings_) == 0;
   prepareDrawingPicture();
   if (showsIntermediate(SHOW_ORIGINAL)) {
     const Image& original = halvings(settings_) > 0 ? drawing_ : image_;
@@ -75,14 +84,20 @@ bool DetectionFrontEnd::run(bool keepEdgePicture, bool edgeStages) {
   if (!prepareGray(floats)) return false;
   if (edges && !detectEdges()) return false;
   if (thresholded && !threshold()) return false;
-  if (hough) return polarHoughMaps();
-  // The stages no one reads: edges (1 step), thresholding (1) and the two Hough maps (2).
-  skipStages((edges ? 0 : 1) + (thresholded ? 0 : 1) + 2);
-  return true;
+  bool done = true;
+  if (hough) {
+    done = polarHoughMaps();
+  } else {
+    // The stages no one reads: edges (1 step), thresholding (1) and the two Hough maps (2).
+    skipStages((edges ? 0 : 1) + (thresholded ? 0 : 1) + 2);
+  }
+  if (keepFullGray_) fullGray_ = std::move(gray_);
+  return done;
 }
 
 void DetectionFrontEnd::skipStages(int steps) {
-  if (!keepEdgePicture_) gray_.reset(), thresholded_.reset();
+  if (!keepEdgePicture_) thresholded_.reset();
+  if (!keepsGray()) gray_.reset();
   floats_.reset();
   edgeMap_.reset();
   gradientX_.reset();
@@ -91,7 +106,11 @@ void DetectionFrontEnd::skipStages(int steps) {
   for (int i = 0; i < steps; ++i) run_.progress.step();
 }
 
-bool DetectionFrontEnd::fullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) const {
+bool DetectionFrontEnd::takeFullResolutionGray(std::unique_ptr<std::uint8_t[]>& gray) {
+  if (fullGray_) {
+    gray = std::move(fullGray_);
+    return true;
+  }
   auto levels = workBuffer<std::uint8_t>(std::size_t(image_.width) * image_.height);
   if (!imageGray(levels.get(), image_)) return false;
   gray = std::move(levels);
@@ -120,7 +139,9 @@ void DetectionFrontEnd::prepareDrawingPicture() {
   const bool drawn =
       showsIntermediate(SHOW_MAIN_LINES) || showsIntermediate(SHOW_VANISHING_POINTS);
   const bool reducedOriginal = halvings(settings_) > 0 && showsIntermediate(SHOW_ORIGINAL);
-  if (drawn || reducedOriginal) drawing_ = reducedColourCopy(image_, halvings(settings_));
+  if (!drawn && !reducedOriginal) return;
+  drawingIsImage_ = halvings(settings_) == 0 && image_.bitsPerPixel == 24;
+  if (!drawingIsImage_) drawing_ = reducedColourCopy(image_, halvings(settings_));
 }
 
 bool DetectionFrontEnd::prepareGray(bool floats) {
@@ -134,7 +155,7 @@ bool DetectionFrontEnd::prepareGray(bool floats) {
     run_.progress.step();
   }
   if (showsIntermediate(SHOW_GRAYSCALE)) {
-    showGrayPicture(gray_.get(), width_, height_,
+    showGrayPicture(gray_, width_, height_,
                     run_.caption("Image %d : Grayscale version%s", run_.zoom()));
   }
   if (floats) {
@@ -148,7 +169,7 @@ bool DetectionFrontEnd::prepareGray(bool floats) {
 bool DetectionFrontEnd::detectEdges() {
   // The gray bytes are read by the simple laplacian and the Frei-Chen filter, and later only
   // by a chain that keeps the edge picture.
-  const bool grayRead = keepEdgePicture_ || settings_.edgeFilter != EdgeFilter::DERICHE_LAPLACIAN;
+  const bool grayRead = keepsGray() || settings_.edgeFilter != EdgeFilter::DERICHE_LAPLACIAN;
   if (!grayRead) gray_.reset();
   switch (settings_.edgeFilter) {
     case EdgeFilter::DERICHE_LAPLACIAN:
@@ -180,14 +201,14 @@ bool DetectionFrontEnd::detectEdges() {
     default:
       return setStatus(STATUS_INVALID_ARGUMENT), false;
   }
-  if (!keepEdgePicture_) gray_.reset();
+  if (!keepsGray()) gray_.reset();
   run_.progress.step();
   return true;
 }
 
 void DetectionFrontEnd::showEdgeMap(const char* format) {
   if (showsIntermediate(SHOW_LAPLACIAN_EDGES)) {
-    showBinaryPicture(edgeMap_.get(), width_, height_, run_.caption(format));
+    showBinaryPicture(edgeMap_, width_, height_, run_.caption(format));
   }
 }
 
@@ -226,7 +247,7 @@ bool DetectionFrontEnd::threshold() {
                              ? "Image %d : Edges map after hysteresis thresholding and "
                                "checking of all neighbors"
                              : "Image %d : Edges map after hysteresis thresholding";
-    showBinaryPicture(thresholded_.get(), width_, height_, run_.caption(format));
+    showBinaryPicture(thresholded_, width_, height_, run_.caption(format));
   }
   return true;
 }
@@ -257,10 +278,18 @@ bool DetectionFrontEnd::polarHoughMaps() {
   }
   run_.progress.step();
   if (showsIntermediate(SHOW_HIGH_PASS)) {
-    std::unique_ptr<std::uint32_t[]> filtered;
-    if (!filteredHough(filtered)) return false;
-    showCountsPicture(
-        filtered.get(), maps.rhoCells, maps.thetaCells, maps.filteredMaximum,
+    // Filtered row by row into the picture: no filtered copy of the accumulator is held.
+    const std::uint32_t* raw = maps.raw.get();
+    const std::uint32_t rhoCells = maps.rhoCells, thetaCells = maps.thetaCells;
+    const auto filteredRow = [raw, rhoCells, thetaCells](std::uint32_t* out, std::uint32_t row) {
+      if (row == 0 || row + 1 >= thetaCells) {
+        std::fill_n(out, rhoCells, 0u);  // the first and last rows of the filter are 0
+      } else {
+        (void)houghHighPassRow(out, raw, rhoCells, row);
+      }
+    };
+    showCountRowsPicture(
+        filteredRow, rhoCells, thetaCells, maps.filteredMaximum,
         formatCaption("Image %d : High-pass filter of the polar Hough transform, max : %d",
                       run_.number, int(maps.filteredMaximum)));
   }

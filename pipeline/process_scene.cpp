@@ -6,6 +6,7 @@
 
 #include "core/callbacks.h"
 #include "core/image_list.h"
+#include "core/memory.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "pipeline/detection_chain.h"
@@ -38,6 +39,8 @@ bool processScene(TipScene& scene, std::uint32_t flags, DetectionReport* report)
   if (peekStatus() != STATUS_OK) return false;
   ImageList& images = imageList();
   const std::uint32_t count = std::uint32_t(images.count());
+  // With several images the stages' large buffers serve every image, and go back at the end.
+  const RetainedWorkMemory retained(count > 1);
   // One reading of the settings for the whole run: every image and every stage sees the same.
   const Settings settings = currentSettings();
   std::uint32_t total = 0;

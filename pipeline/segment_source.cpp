@@ -72,9 +72,10 @@ std::vector<SupportedLine> segmentLines(const std::vector<LineSegment>& segments
 bool LineSegmentSource::findSegments(DetectionFrontEnd& front,
                                      std::vector<SupportedLine>& segments) {
   front.releaseHough();
-  front.releaseEdgePicture();
   std::unique_ptr<std::uint8_t[]> gray;
-  if (!front.fullResolutionGray(gray)) return false;
+  const bool made = front.takeFullResolutionGray(gray);
+  front.releaseEdgePicture();
+  if (!made) return false;
   const Image& image = front.image();
   LineSegmentOptions options;
   options.scale = segmentDetectionScale(image.width, image.height);
