@@ -2,6 +2,7 @@
 // outline checked by placing it through the working copy's camera.
 #include "view/object_editing.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/status.h"
@@ -20,6 +21,11 @@ std::string sentence(std::string detail) {
 
 }  // namespace
 
+PixelPoint ObjectEditing::onPhotograph(const PixelPoint& point) const {
+  return {std::clamp(point.x, 0.0, std::max(0.0, double(camera_.imageWidth))),
+          std::clamp(point.y, 0.0, std::max(0.0, double(camera_.imageHeight)))};
+}
+
 void ObjectEditing::setObjects(std::vector<ObjectOutline> objects) {
   objects_ = std::move(objects);
   selected_ = -1;
@@ -27,7 +33,7 @@ void ObjectEditing::setObjects(std::vector<ObjectOutline> objects) {
 }
 
 void ObjectEditing::addPoint(const PixelPoint& point) {
-  drawing_.push_back(point);
+  drawing_.push_back(onPhotograph(point));
   selected_ = -1;
 }
 
@@ -84,7 +90,7 @@ void ObjectEditing::hold(ObjectPointRef point) {
 }
 
 void ObjectEditing::moveHeld(const PixelPoint& point) {
-  if (held_.valid()) objects_[held_.object].points[held_.point] = point;
+  if (held_.valid()) objects_[held_.object].points[held_.point] = onPhotograph(point);
 }
 
 bool ObjectEditing::release(std::string& message) {

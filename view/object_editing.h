@@ -38,7 +38,9 @@ class ObjectEditing {
   int selected() const { return selected_; }
   ObjectPointRef held() const { return held_; }
 
-  // A click of the outline being drawn: the point is added and no object stays selected.
+  // A click of the outline being drawn: the point is added and no object stays selected. Points
+  // clicked or dragged beyond the photograph (the view shows the box around it) are brought to
+  // its nearest edge: an object's outline lies on the photograph it is cut from.
   void addPoint(const PixelPoint& point);
   // Enter or a double click. With fewer than MIN_OBJECT_POINTS points nothing changes
   // (TooFewPoints). An outline that cannot stand on the floor through the camera is dropped
@@ -67,6 +69,7 @@ class ObjectEditing {
 
  private:
   bool placeable(const std::vector<PixelPoint>& outline, std::string& message) const;
+  PixelPoint onPhotograph(const PixelPoint& point) const;
 
   const TipSceneRecord& camera_;
   std::vector<ObjectOutline> objects_;

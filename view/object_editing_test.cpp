@@ -103,5 +103,18 @@ TEST_F(ObjectEditingTest, DeletingTakesOnlyTheSelectedObjectAndOkFindsOnesThatCa
   EXPECT_EQ(peekStatus(), STATUS_OK);
 }
 
+// The view shows the box beyond the photograph: a point clicked or dragged there lands on the
+// photograph's edge, where the project file and the cut-out can take it.
+TEST_F(ObjectEditingTest, PointsBeyondThePhotographLandOnItsEdge) {
+  draw({{-40, 470}, {700, 530}, {320, 300}});
+  ASSERT_EQ(close(), "");
+  const auto& points = editing.objects().at(0).points;
+  EXPECT_EQ(points[0], (PixelPoint{0, 470}));
+  EXPECT_EQ(points[1], (PixelPoint{640, 480}));
+  editing.hold({0, 2});
+  editing.moveHeld({330, -25});
+  EXPECT_EQ(editing.objects()[0].points[2], (PixelPoint{330, 0}));
+}
+
 }  // namespace
 }  // namespace vorn
