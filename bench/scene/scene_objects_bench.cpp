@@ -1,0 +1,92 @@
+// Cutting a foreground object out at the default texture size: placing it, its RGBA cut-out,
+// and the walls it hides filled, on a 1600 x 1200 photograph of a synthetic room with a block.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "scene/object_texture.h"
+#include "scene/scene_objects.h"
+#include "testing/block_scene.h"
+
+namespace {
+
+using vorn::testing::SyntheticBlock;
+using vorn::testing::SyntheticCamera;
+using vorn::testing::SyntheticRoom;
+
+struct BlockRoom {
+  SyntheticRoom room;
+  SyntheticCamera camera;
+  vorn::Image photo{1, 1, 24};
+  BlockRoom() {
+    vorn::testing::paintTiles(room);
+    room.block = SyntheticBlock{-6.0, -45.0, 14.0, 0.0, 16.0, 15.0};
+    camera.width = 1600, camera.height = 1200;
+    camera.focalLength = vorn::testing::focalLengthForFov(60.0);
+    camera.rotation = vorn::testing::cameraRotation(15.0, -12.0, 0.0);
+    photo = vorn::testing::renderRoom(room, camera);
+  }
+};
+
+const BlockRoom& blockRoom() {
+  static const BlockRoom room;
+  return room;
+}
+
+// The whole of it, as a texture run does after the five textures.
+void CutObjectTextures(benchmark::State& state) {
+  const BlockRoom& r = blockRoom();
+  for (auto _ : state) {
+    state.PauseTiming();
+    vorn::TipScene scene;
+    if (!vorn::testing::makeBlockScene(r.room, r.camera, r.photo, scene)) {
+      state.SkipWithError("no scene");
+      return;
+    }
+    state.ResumeTiming();
+    if (!vorn::cutObjectTextures(scene, r.photo)) {
+      state.SkipWithError("the object was not cut");
+      return;
+    }
+  }
+}
+BENCHMARK(CutObjectTextures)->Unit(benchmark::kMillisecond);
+
+// Its parts: the cut-out alone, and the hidden texels of the five walls.
+void ObjectCutOut(benchmark::State& state) {
+  const BlockRoom& r = blockRoom();
+  vorn::TipScene scene;
+  if (!vorn::testing::makeBlockScene(r.room, r.camera, r.photo, scene)) return;
+  std::vector<vorn::ForegroundObject> placed;
+  if (!vorn::placeSceneObjects(scene, placed)) return;
+  const vorn::ObjectCamera camera = vorn::objectCamera(scene.record());
+  for (auto _ : state) {
+    std::unique_ptr<vorn::Image> texture;
+    if (!vorn::extractObjectTexture(camera, placed[0], r.photo, texture)) return;
+    benchmark::DoNotOptimize(texture.get());
+  }
+}
+BENCHMARK(ObjectCutOut)->Unit(benchmark::kMillisecond);
+
+void HiddenTexelsOfTheWalls(benchmark::State& state) {
+  const BlockRoom& r = blockRoom();
+  vorn::TipScene scene;
+  if (!vorn::testing::makeBlockScene(r.room, r.camera, r.photo, scene)) return;
+  std::vector<vorn::ForegroundObject> placed;
+  if (!vorn::placeSceneObjects(scene, placed)) return;
+  const vorn::ObjectCamera camera = vorn::objectCamera(scene.record());
+  for (auto _ : state) {
+    for (int wall = 0; wall < vorn::POLYGON_COUNT; ++wall) {
+      const vorn::Image* texture = scene.textures[std::size_t(wall)].get();
+      if (texture == nullptr) continue;
+      const std::int32_t* c = scene.polygons[wall];
+      benchmark::DoNotOptimize(vorn::hiddenTexels(
+          camera, placed[0], scene.sceneVertices[c[0]], scene.sceneVertices[c[1]],
+          scene.sceneVertices[c[3]], texture->width, texture->height,
+          vorn::HIDDEN_MARGIN_PIXELS));
+    }
+  }
+}
+BENCHMARK(HiddenTexelsOfTheWalls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
