@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/parallel.h"
 #include "core/status.h"
 #include "scene/box.h"
 #include "scene/foreground_object.h"
@@ -68,6 +69,36 @@ TEST(FillHole, RestoresSmoothSurfacesUnderTheHole) {
       EXPECT_LE(largestDifference(texture, truth, k), mask[k] ? 1 : 0) << k % W << ", " << k / W;
     }
   }
+}
+
+// A hole hundreds of texels across (solved on coarser textures in turn) is filled back to the
+// surface as well, with the same bytes on one thread as on several.
+TEST(FillHole, RestoresALargeHoleTheSameOnAnyThreadCount) {
+  constexpr std::uint32_t W = 480, H = 400;
+  const Image truth = paint(W, H, [](int x, int y) {
+    return std::array<int, 3>{x / 2, y / 2, 40 + (x + y) / 8};
+  });
+  std::vector<std::uint8_t> mask(W * H, 0);
+  for (std::uint32_t y = 50; y < 350; ++y)
+    for (std::uint32_t x = 60; x < 420; ++x) mask[y * W + x] = 1;
+  Image spoiled = truth;
+  for (std::size_t k = 0; k < mask.size(); ++k) {
+    if (mask[k]) spoiled.pixels[3 * k] = 255, spoiled.pixels[3 * k + 2] = 0;
+  }
+  std::vector<Image> filled;
+  for (const int threads : {1, 4}) {
+    setThreadCount(threads);
+    filled.push_back(spoiled);
+    ASSERT_TRUE(fillHole(filled.back(), mask));
+  }
+  setThreadCount(0);
+  EXPECT_EQ(std::memcmp(filled[0].pixels.get(), filled[1].pixels.get(), filled[0].pixelBytes()),
+            0);
+  int worst = 0;
+  for (std::size_t k = 0; k < mask.size(); ++k) {
+    worst = std::max(worst, largestDifference(filled[0], truth, k));
+  }
+  EXPECT_LE(worst, 1);
 }
 
 TEST(FillHole, RefusesWhatItCannotFill) {

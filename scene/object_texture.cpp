@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/parallel.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "scene/bilinear_sampler.h"
@@ -183,18 +184,21 @@ std::vector<std::uint8_t> hiddenTexels(const ObjectCamera& camera, const Foregro
   const Vec3 u = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
   const Vec3 v = {p3[0] - p0[0], p3[1] - p0[1], p3[2] - p0[2]};
   std::vector<std::uint8_t> mask(std::size_t(width) * height, 0);
-  for (std::uint32_t i = 0; i < height; ++i) {
-    const double t = double(i) / height;
-    for (std::uint32_t j = 0; j < width; ++j) {
-      const double s = double(j) / width;
-      Vec3 q;  // camera frame
-      for (std::size_t a = 0; a < 3; ++a) q[a] = origin[a] + s * u[a] + t * v[a];
-      if (!(q[2] < 0.0)) continue;  // not in front of the camera: not in the photograph
-      double px, py;
-      PixelOutline::toPixel(camera, q, px, py);
-      if (outline.covers(px, py, marginPixels)) mask[std::size_t(i) * width + j] = 1;
+  // Each texel on its own: bands of rows side by side.
+  forEachBand(height, rowGrain(width), [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+      const double t = double(i) / height;
+      for (std::uint32_t j = 0; j < width; ++j) {
+        const double s = double(j) / width;
+        Vec3 q;  // camera frame
+        for (std::size_t a = 0; a < 3; ++a) q[a] = origin[a] + s * u[a] + t * v[a];
+        if (!(q[2] < 0.0)) continue;  // not in front of the camera: not in the photograph
+        double px, py;
+        PixelOutline::toPixel(camera, q, px, py);
+        if (outline.covers(px, py, marginPixels)) mask[i * width + j] = 1;
+      }
     }
-  }
+  });
   return mask;
 }
 
