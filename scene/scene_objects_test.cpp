@@ -8,12 +8,11 @@
 #include "core/status.h"
 #include "scene/box.h"
 #include "scene/textures.h"
-#include "testing/synthetic_room.h"
+#include "testing/block_scene.h"
 
 namespace vorn {
 namespace {
 
-using testing::SyntheticBlock;
 using testing::SyntheticCamera;
 using testing::SyntheticRoom;
 
@@ -23,7 +22,7 @@ bool sameBytes(const Image& a, const Image& b) {
 }
 
 // A panel standing on the tiled floor of the synthetic room, seen by a panned, tilted camera;
-// the scene carries the true calibration and its five textures.
+// the scene carries the true calibration, its five textures and the panel as its one object.
 class SceneObjects : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,17 +30,7 @@ class SceneObjects : public ::testing::Test {
     Settings smaller = currentSettings();
     smaller.maxTextureSize = 256;
     setSettings(smaller);
-    testing::paintTiles(room_);
-    room_.block = SyntheticBlock{-6.0, -45.0, 14.0, 0.0, 16.0, 15.0};
-    camera_.focalLength = testing::focalLengthForFov(60.0);
-    camera_.rotation = testing::cameraRotation(15.0, -12.0, 0.0);
-    photo_ = testing::renderRoom(room_, camera_);
-    testing::putTrueCalibration(scene_, room_, camera_);
-    buildBox(scene_);
-    ASSERT_TRUE(extractTextures(scene_, photo_));
-    ObjectOutline panel;
-    for (const auto& p : testing::blockOutline(room_, camera_)) panel.points.push_back({p[0], p[1]});
-    scene_.objects.push_back(panel);
+    ASSERT_TRUE(testing::makeBlockScene(room_, camera_, photo_, scene_));
   }
 
   // The floor texture as cut without objects.
@@ -49,9 +38,10 @@ class SceneObjects : public ::testing::Test {
     return std::make_unique<Image>(*scene_.textures[POLYGON_FLOOR]);
   }
 
-  SyntheticRoom room_;
-  SyntheticCamera camera_;
-  Image photo_{1, 1, 24};
+  const testing::PanelRoom panel_;
+  const SyntheticRoom& room_ = panel_.room;
+  const SyntheticCamera& camera_ = panel_.camera;
+  const Image& photo_ = panel_.photo;
   TipScene scene_;
 };
 

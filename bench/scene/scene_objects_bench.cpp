@@ -10,26 +10,10 @@
 
 namespace {
 
-using vorn::testing::SyntheticBlock;
-using vorn::testing::SyntheticCamera;
-using vorn::testing::SyntheticRoom;
-
-struct BlockRoom {
-  SyntheticRoom room;
-  SyntheticCamera camera;
-  vorn::Image photo{1, 1, 24};
-  BlockRoom() {
-    vorn::testing::paintTiles(room);
-    room.block = SyntheticBlock{-6.0, -45.0, 14.0, 0.0, 16.0, 15.0};
-    camera.width = 1600, camera.height = 1200;
-    camera.focalLength = vorn::testing::focalLengthForFov(60.0);
-    camera.rotation = vorn::testing::cameraRotation(15.0, -12.0, 0.0);
-    photo = vorn::testing::renderRoom(room, camera);
-  }
-};
+using BlockRoom = vorn::testing::PanelRoom;
 
 const BlockRoom& blockRoom() {
-  static const BlockRoom room;
+  static const BlockRoom room(1600, 1200);
   return room;
 }
 
