@@ -649,6 +649,19 @@ TEST_F(MainWindowTest, AnObjectDrawnInTheEditorStandsInThePreview) {
   window->preview()->setCameraState({{25.0f, 5.0f, -15.0f}, 0.0f, -0.55f});
   const QImage side = onScreen();
   EXPECT_GT(pixelsOfColour(side, BLOCK), area / 200);
+  // Saved and opened again, the project brings the object back, and the texture run after it
+  // cuts it out again: it stands where it stood, seen from where the file puts the camera.
+  const std::vector<ObjectOutline> drawn = scene.objects;
+  dialogs.choose(path("room.vmp"), 1);
+  trigger(IDM_SAVE_PROJECT);
+  trigger(IDM_NEW_PROJECT);
+  ASSERT_TRUE(scene.objects.empty());
+  dialogs.answer(true);
+  dialogs.choose(path("room.vmp"), 1);
+  trigger(IDM_OPEN_PROJECT);
+  EXPECT_EQ(scene.objects, drawn);
+  ASSERT_EQ(scene.objectTextures.size(), 1u);
+  EXPECT_GT(pixelsOfColour(onScreen(), BLOCK), area / 200);
   // The walls behind it no longer show the block: with the object gone, no magenta is left.
   scene.objects.clear();
   scene.objectTextures.clear();
