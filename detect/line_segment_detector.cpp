@@ -331,18 +331,10 @@ class Detector {
     // A region of fewer cells cannot be meaningful even if its rectangle held only its cells,
     // all aligned.
     minRegion_ = std::int64_t((logTests_ - options.logEpsilon) / -std::log10(precision_)) + 1;
-    // The margin, and the last row and column (no 2 x 2 block), have no orientation.
-    auto clear = [&](std::size_t from, std::size_t count) {
-      std::fill(magnitude_.get() + from, magnitude_.get() + from + count, 0.0f);
-      std::fill(direction_.get() + from, direction_.get() + from + count, NO_DIRECTION);
-      std::fill(free_.get() + from, free_.get() + from + count, NO_DIRECTION);
-    };
+    // The margin, and the last row and column (no 2 x 2 block), have no orientation; the rows
+    // with a gradient clear their own ends (gradientRow).
     clear(0, stride_);
     clear(index(-1, std::int32_t(height_) - 1), 2 * stride_);
-    for (std::uint32_t y = 0; y + 1 < height_; ++y) {
-      clear(index(-1, std::int32_t(y)), 1);
-      clear(index(std::int32_t(width_) - 1, std::int32_t(y)), 2);
-    }
   }
 
   // Row y of the gradient from rows y and y + 1 of the working picture: magnitudes (zero where
@@ -389,6 +381,8 @@ class Detector {
     _mm_storeu_ps(lanes, largest4);
     for (const float lane : lanes) largest = std::max(largest, lane);
     std::copy(direction, direction + width_ - 1, free_.get() + base);
+    clear(index(-1, std::int32_t(y)), 1);
+    clear(index(std::int32_t(width_) - 1, std::int32_t(y)), 2);
     return largest;
   }
 
@@ -450,26 +444,39 @@ class Detector {
 
   // Cell indices with an orientation, strongest gradient first (bins of equal width up to the
   // largest magnitude; in a bin, in row order): a counting sort of the oriented cells.
+  // The bands count their codes apart; the starts then run over the bins in order and, within
+  // a bin, over the bands in order, which gives each band's cells the places a single pass
+  // would.
   std::unique_ptr<std::uint32_t[]> orderCells() const {
-    const std::uint32_t bins = std::uint32_t(options_.bins);
-    auto starts = zeroedBuffer<std::uint32_t>(bins);
-    auto codes = workBuffer<std::uint16_t>(orientedCount_);
+    const std::size_t bins = std::size_t(options_.bins);
+    const std::size_t count = orientedCount_;
+    const std::size_t bands = bandCount(count, MIN_BAND_PIXELS);
+    auto starts = zeroedBuffer<std::uint32_t>(bands * bins);
+    auto codes = workBuffer<std::uint16_t>(count);
     const float perBin = largest_ > 0.0f ? float(bins) / largest_ : 0.0f;
-    for (std::size_t k = 0; k < orientedCount_; ++k) {
-      const float m = magnitude_[oriented_[k]];
-      const std::uint16_t code =
-          std::uint16_t(bins - 1 - std::min(bins - 1, std::uint32_t(m * perBin)));
-      codes[k] = code;
-      ++starts[code];
-    }
+    forEachBandOf(count, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      std::uint32_t* bandStarts = starts.get() + b * bins;
+      for (std::size_t k = first; k < end; ++k) {
+        const float m = magnitude_[oriented_[k]];
+        const std::uint16_t code = std::uint16_t(
+            bins - 1 - std::min<std::uint32_t>(std::uint32_t(bins - 1), std::uint32_t(m * perBin)));
+        codes[k] = code;
+        ++bandStarts[code];
+      }
+    });
     std::uint32_t start = 0;
-    for (std::uint32_t b = 0; b < bins; ++b) {
-      const std::uint32_t c = starts[b];
-      starts[b] = start;
-      start += c;
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+      for (std::size_t b = 0; b < bands; ++b) {
+        const std::uint32_t c = starts[b * bins + bin];
+        starts[b * bins + bin] = start;
+        start += c;
+      }
     }
-    auto order = workBuffer<std::uint32_t>(orientedCount_);
-    for (std::size_t k = 0; k < orientedCount_; ++k) order[starts[codes[k]]++] = oriented_[k];
+    auto order = workBuffer<std::uint32_t>(count);
+    forEachBandOf(count, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      std::uint32_t* bandStarts = starts.get() + b * bins;
+      for (std::size_t k = first; k < end; ++k) order[bandStarts[codes[k]]++] = oriented_[k];
+    });
     return order;
   }
 
@@ -478,6 +485,8 @@ class Detector {
   void detect(std::vector<LineSegment>& segments, double toInput, double inputOffset) {
     const std::unique_ptr<std::uint32_t[]> order = orderCells();
     const std::size_t count = orientedCount_;
+    // The rectangles of the grown regions, to be validated.
+    std::vector<Rect> candidates;
     for (std::size_t s = 0; s < count; ++s) {
       // The seeds jump about the picture: the rows around a coming one are fetched ahead.
       if (s + SEED_PREFETCH < count) {
@@ -495,20 +504,35 @@ class Detector {
       if (size < minRegion_) continue;
       Rect rect = fit(size, dx, dy);
       if (!refine(seedCell, size, dx, dy, rect)) continue;
-      const double significance = improve(rect);
-      if (significance <= -options_.logEpsilon) continue;
+      candidates.push_back(rect);
+    }
+    // The validation reads only the directions, which the growing does not change: the
+    // rectangles are improved side by side once every region is grown, and kept in the order
+    // they were found.
+    std::vector<double> significance(candidates.size());
+    forEachItem(candidates.size(),
+                [&](std::size_t i) { significance[i] = improve(candidates[i]); });
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (significance[i] <= -options_.logEpsilon) continue;
+      const Rect& rect = candidates[i];
       LineSegment segment;
       segment.x0 = float((rect.x1 + 0.5) * toInput + inputOffset);
       segment.y0 = float((rect.y1 + 0.5) * toInput + inputOffset);
       segment.x1 = float((rect.x2 + 0.5) * toInput + inputOffset);
       segment.y1 = float((rect.y2 + 0.5) * toInput + inputOffset);
       segment.width = float(rect.width * toInput);
-      segment.logNfa = float(significance);
+      segment.logNfa = float(significance[i]);
       segments.push_back(segment);
     }
   }
 
  private:
+  void clear(std::size_t from, std::size_t count) {
+    std::fill(magnitude_.get() + from, magnitude_.get() + from + count, 0.0f);
+    std::fill(direction_.get() + from, direction_.get() + from + count, NO_DIRECTION);
+    std::fill(free_.get() + from, free_.get() + from + count, NO_DIRECTION);
+  }
+
   void setFree(std::size_t cell) { free_[cell] = direction_[cell]; }
   bool isUsed(std::size_t cell) const { return free_[cell].x == 0 && free_[cell].y == 0; }
 
