@@ -56,6 +56,8 @@ constexpr double TAIL_ACCURACY = 1e-3;
 constexpr std::uint8_t BITS_SET[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 // How many seeds ahead the neighbourhood of a seed is fetched into the cache.
 constexpr std::size_t SEED_PREFETCH = 8;
+// The fewest cells worth a band of their own in the ordering (each band has its own bins).
+constexpr std::size_t MIN_ORDER_BAND_CELLS = std::size_t(1) << 14;
 // Cell positions exactly on a rectangle's side count as inside.
 constexpr double SIDE_SLACK = 1e-9;
 
@@ -450,7 +452,7 @@ class Detector {
   std::unique_ptr<std::uint32_t[]> orderCells() const {
     const std::size_t bins = std::size_t(options_.bins);
     const std::size_t count = orientedCount_;
-    const std::size_t bands = bandCount(count, MIN_BAND_PIXELS);
+    const std::size_t bands = bandCount(count, std::max(bins, MIN_ORDER_BAND_CELLS));
     auto starts = zeroedBuffer<std::uint32_t>(bands * bins);
     auto codes = workBuffer<std::uint16_t>(count);
     const float perBin = largest_ > 0.0f ? float(bins) / largest_ : 0.0f;
