@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/angles.h"
 #include "detect/hemisphere_hough.h"
@@ -16,9 +15,6 @@
 namespace vorn {
 
 namespace {
-
-// The fewest lines worth a band of their own in the clustering.
-constexpr std::size_t CLUSTER_GRAIN = 256;
 
 Vector3 upperHemisphere(const Vector3& v) { return v[2] < 0.0 ? Vector3{-v[0], -v[1], -v[2]} : v; }
 
@@ -135,19 +131,14 @@ class RefinedSearch {
                      double(line.line.dx) * (line.line.py - y)) <= maxDistance_;
   }
 
-  // The lines free or already taken by point `self` that belong to direction d, in order: the
-  // lines are tested by bands side by side.
+  // The lines free or already taken by point `self` that belong to direction d.
   std::vector<std::uint32_t> cluster(const Vector3& d, double degrees, int self = -1) const {
     const double sine = std::sin(degrees * DEGREE);
-    std::vector<std::uint8_t> member(lines_.size());
-    forEachBand(lines_.size(), CLUSTER_GRAIN, [&](std::size_t first, std::size_t end) {
-      for (std::size_t i = first; i < end; ++i) {
-        member[i] = (owner_[i] < 0 || owner_[i] == self) && belongs(i, d, sine) ? 1 : 0;
-      }
-    });
     std::vector<std::uint32_t> members;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (member[i]) members.push_back(std::uint32_t(i));
+      if ((owner_[i] < 0 || owner_[i] == self) && belongs(i, d, sine)) {
+        members.push_back(std::uint32_t(i));
+      }
     }
     return members;
   }
