@@ -333,7 +333,7 @@ void removeRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t 
 
 // The fewest lines whose votes are removed side by side, and the rows of a band then.
 constexpr std::size_t SIDE_BY_SIDE_REMOVAL_LINES = 64;
-constexpr std::size_t REMOVAL_BAND_ROWS = 16;
+constexpr std::size_t REMOVAL_BAND_ROWS = 32;
 
 void removeLineCircles(std::uint32_t* accumulator, const HemisphereGrid& grid,
                        const MainLine* lines, const std::uint32_t* weights, std::size_t count) {
