@@ -331,22 +331,58 @@ void removeRun(std::int32_t a, std::int32_t n, std::uint32_t* row, std::int32_t 
   removeCells(row + rowLength + spans.nextFirst, spans.nextCount, weight);
 }
 
+// The fewest lines whose votes are removed side by side, and the rows of a band then.
+constexpr std::size_t SIDE_BY_SIDE_REMOVAL_LINES = 64;
+constexpr std::size_t REMOVAL_BAND_ROWS = 32;
+
 void removeLineCircles(std::uint32_t* accumulator, const HemisphereGrid& grid,
                        const MainLine* lines, const std::uint32_t* weights, std::size_t count) {
-  std::vector<std::int32_t> columns(grid.cosAzimuth.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    circleColumns(grid, lines[i], columns.data());
-    const std::uint32_t weight = weights != nullptr ? weights[i] : 1u;
-    std::uint32_t* row = accumulator;
-    for (std::int32_t r = 1; r < grid.rowCount; ++r, row += grid.rowLength) {
-      // The same cells as removeRun, as hemisphereHough marked them.
-      const std::int32_t a = columns[std::size_t(r - 1)], n = columns[std::size_t(r)];
-      if ((a & n) < 0) continue;  // both on the other hemisphere: nothing drawn
-      const RunSpans spans = circleSpans(a, n, grid.rowLength);
-      removeCells(row + spans.first, spans.count, weight);
-      removeCells(row + grid.rowLength + spans.nextFirst, spans.nextCount, weight);
-    }
+  // The circles' columns line by line side by side, then the cells by bands of rows side by
+  // side: a band takes, of every line, the first span of each step out of its rows and the
+  // second span of each step into them. A cell loses max(0, votes - the weights taken from it)
+  // whatever the order of the subtractions, so the cells are those of removing the lines one
+  // after the other.
+  // Fewer lines are removed on one thread: starting the others would cost more than it saves.
+  const bool sideBySide = count >= SIDE_BY_SIDE_REMOVAL_LINES;
+  const std::size_t stride = grid.cosAzimuth.size();
+  std::vector<std::int32_t> columns(count * stride);
+  const auto findColumns = [&](std::size_t i) {
+    circleColumns(grid, lines[i], &columns[i * stride]);
+  };
+  if (sideBySide) {
+    forEachItem(count, findColumns);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) findColumns(i);
   }
+  const std::size_t length = std::size_t(grid.rowLength);
+  const std::int32_t rowCount = grid.rowCount;
+  // Narrow bands: most of a circle's cells lie in the few rows where it runs steeply.
+  const std::size_t grain = sideBySide ? REMOVAL_BAND_ROWS : std::size_t(rowCount);
+  forEachBand(std::size_t(rowCount), grain, [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t* circle = &columns[i * stride];
+      const std::uint32_t weight = weights != nullptr ? weights[i] : 1u;
+      for (std::int32_t q = std::int32_t(first); q < std::int32_t(end); ++q) {
+        std::uint32_t* row = accumulator + std::size_t(q) * length;
+        // The same cells as removeRun, as hemisphereHough marked them; both ends on the other
+        // hemisphere: nothing drawn.
+        if (q + 1 < rowCount) {
+          const std::int32_t a = circle[q], n = circle[q + 1];
+          if ((a & n) >= 0) {
+            const RunSpans spans = circleSpans(a, n, grid.rowLength);
+            removeCells(row + spans.first, spans.count, weight);
+          }
+        }
+        if (q >= 1) {
+          const std::int32_t a = circle[q - 1], n = circle[q];
+          if ((a & n) >= 0) {
+            const RunSpans spans = circleSpans(a, n, grid.rowLength);
+            removeCells(row + spans.nextFirst, spans.nextCount, weight);
+          }
+        }
+      }
+    }
+  });
 }
 
 bool hemisphereHough(std::unique_ptr<std::uint32_t[]>& accumulator, std::uint32_t& maximum,

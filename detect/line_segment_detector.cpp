@@ -21,8 +21,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/image_limits.h"
+#include "core/parallel.h"
 #include "core/status.h"
 #include "detect/work_buffer.h"
 
@@ -54,6 +56,8 @@ constexpr double TAIL_ACCURACY = 1e-3;
 constexpr std::uint8_t BITS_SET[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 // How many seeds ahead the neighbourhood of a seed is fetched into the cache.
 constexpr std::size_t SEED_PREFETCH = 8;
+// The fewest cells worth a band of their own in the ordering (each band has its own bins).
+constexpr std::size_t MIN_ORDER_BAND_CELLS = std::size_t(1) << 14;
 // Cell positions exactly on a rectangle's side count as inside.
 constexpr double SIDE_SLACK = 1e-9;
 
@@ -217,44 +221,68 @@ void weighColumns(float* out, const float* row, const GroupTaps& taps, std::uint
   }
 }
 
-// Hands the rows of the working picture to use(j, row), top first, one row buffer reused: the
-// input as floats when scale is 1, else blurred and reduced.
-template <typename RowUse>
-void workingRows(const std::uint8_t* gray, std::uint32_t width, std::uint32_t height, double scale,
-                 double sigma, std::uint32_t outWidth, std::uint32_t outHeight, RowUse&& use) {
-  if (scale >= 1.0) {
-    auto row = workBuffer<float>(width);
-    for (std::uint32_t j = 0; j < height; ++j) {
-      const std::uint8_t* in = gray + std::size_t(j) * width;
-      const std::uint8_t* rows[1] = {in};
+// The rows of the working picture, any row on its own (so that bands of rows can be made side
+// by side): the input as floats when scale is 1, else blurred and reduced. The taps are shared;
+// each band brings its own Scratch.
+class WorkingPicture {
+ public:
+  WorkingPicture(const std::uint8_t* gray, std::uint32_t width, std::uint32_t height,
+                 double scale, double sigma, std::uint32_t outWidth, std::uint32_t outHeight)
+      : gray_(gray), width_(width), height_(height), outWidth_(outWidth), reduce_(scale < 1.0) {
+    if (!reduce_) return;
+    columns_ = groupTaps(gaussianTaps(outWidth, scale, sigma), outWidth);
+    rows_ = gaussianTaps(outHeight, scale, sigma);
+    // The horizontal pass reads a mirrored margin wide enough for every group, so that no tap
+    // needs a bounds check.
+    margin_ = columns_.span + 4;
+  }
+
+  // A band's buffers: the vertical pass of one input row with its margins, and the rows it
+  // weighs.
+  struct Scratch {
+    std::unique_ptr<float[]> padded;
+    std::unique_ptr<const std::uint8_t*[]> rowPointers;
+  };
+
+  Scratch scratch() const {
+    Scratch s;
+    if (reduce_) {
+      s.padded = workBuffer<float>(std::size_t(width_) + 2 * std::size_t(margin_));
+      s.rowPointers = workBuffer<const std::uint8_t*>(std::size_t(rows_.count));
+    }
+    return s;
+  }
+
+  // Row j of the working picture into out (outWidth floats).
+  void row(std::uint32_t j, float* out, Scratch& scratch) const {
+    if (!reduce_) {
+      const std::uint8_t* rows[1] = {gray_ + std::size_t(j) * width_};
       const float one[1] = {1.0f};
-      weighRows(row.get(), rows, one, 1, width);
-      use(j, row.get());
+      weighRows(out, rows, one, 1, width_);
+      return;
     }
-    return;
-  }
-  const GroupTaps columns = groupTaps(gaussianTaps(outWidth, scale, sigma), outWidth);
-  const Taps rows = gaussianTaps(outHeight, scale, sigma);
-  // Vertical pass first, over whole input rows (contiguous), then horizontal on that row given
-  // a mirrored margin wide enough for every group, so that no tap needs a bounds check.
-  const std::int32_t margin = columns.span + 4;
-  auto padded = workBuffer<float>(std::size_t(width) + 2 * margin);
-  float* vertical = padded.get() + margin;
-  auto rowPointers = workBuffer<const std::uint8_t*>(rows.count);
-  auto out = workBuffer<float>(outWidth);
-  for (std::uint32_t j = 0; j < outHeight; ++j) {
-    for (std::int32_t t = 0; t < rows.count; ++t)
-      rowPointers[t] = gray + std::size_t(mirror(rows.first[j] + t, height)) * width;
-    weighRows(vertical, rowPointers.get(), rows.weights.get() + std::size_t(j) * rows.count,
-              rows.count, width);
-    for (std::int32_t m = 1; m <= margin; ++m) {
-      vertical[-m] = vertical[mirror(-m, width)];
-      vertical[width - 1 + m] = vertical[mirror(std::int64_t(width) - 1 + m, width)];
+    // Vertical pass first, over whole input rows (contiguous), then horizontal on that row.
+    float* vertical = scratch.padded.get() + margin_;
+    for (std::int32_t t = 0; t < rows_.count; ++t) {
+      scratch.rowPointers[t] = gray_ + std::size_t(mirror(rows_.first[j] + t, height_)) * width_;
     }
-    weighColumns(out.get(), vertical, columns, outWidth);
-    use(j, static_cast<const float*>(out.get()));
+    weighRows(vertical, scratch.rowPointers.get(), rows_.weights.get() + std::size_t(j) * rows_.count,
+              rows_.count, width_);
+    for (std::int32_t m = 1; m <= margin_; ++m) {
+      vertical[-m] = vertical[mirror(-m, width_)];
+      vertical[width_ - 1 + m] = vertical[mirror(std::int64_t(width_) - 1 + m, width_)];
+    }
+    weighColumns(out, vertical, columns_, outWidth_);
   }
-}
+
+ private:
+  const std::uint8_t* gray_;
+  std::uint32_t width_, height_, outWidth_;
+  bool reduce_;
+  GroupTaps columns_;
+  Taps rows_;
+  std::int32_t margin_ = 0;
+};
 
 // -log10 of the number of false alarms of a rectangle of n cells with k aligned at its precision p,
 // among 10^logTests tests: the binomial tail B(n, k, p) from its first term by log-gamma (no
@@ -305,23 +333,17 @@ class Detector {
     // A region of fewer cells cannot be meaningful even if its rectangle held only its cells,
     // all aligned.
     minRegion_ = std::int64_t((logTests_ - options.logEpsilon) / -std::log10(precision_)) + 1;
-    // The margin, and the last row and column (no 2 x 2 block), have no orientation.
-    auto clear = [&](std::size_t from, std::size_t count) {
-      std::fill(magnitude_.get() + from, magnitude_.get() + from + count, 0.0f);
-      std::fill(direction_.get() + from, direction_.get() + from + count, NO_DIRECTION);
-      std::fill(free_.get() + from, free_.get() + from + count, NO_DIRECTION);
-    };
+    // The margin, and the last row and column (no 2 x 2 block), have no orientation; the rows
+    // with a gradient clear their own ends (gradientRow).
     clear(0, stride_);
     clear(index(-1, std::int32_t(height_) - 1), 2 * stride_);
-    for (std::uint32_t y = 0; y + 1 < height_; ++y) {
-      clear(index(-1, std::int32_t(y)), 1);
-      clear(index(std::int32_t(width_) - 1, std::int32_t(y)), 2);
-    }
   }
 
   // Row y of the gradient from rows y and y + 1 of the working picture: magnitudes (zero where
-  // at most the threshold), level-line directions, all cells free.
-  void gradientRow(std::uint32_t y, const float* top, const float* bottom) {
+  // at most the threshold), level-line directions, all cells free. Writes row y alone (rows may
+  // be made side by side) and returns its largest magnitude.
+  float gradientRow(std::uint32_t y, const float* top, const float* bottom) {
+    float largest = 0.0f;
     const __m128 half = _mm_set1_ps(0.5f), limit = _mm_set1_ps(threshold_);
     const __m128 unit = _mm_set1_ps(DIRECTION_UNIT), sign = _mm_set1_ps(-0.0f);
     __m128 largest4 = _mm_setzero_ps();
@@ -353,43 +375,110 @@ class Detector {
       const bool oriented = m > threshold_;
       const float scaled = oriented ? DIRECTION_UNIT / m : 0.0f;
       magnitude[x] = oriented ? m : 0.0f;
-      largest_ = std::max(largest_, magnitude[x]);
+      largest = std::max(largest, magnitude[x]);
       direction[x] =
           Direction{std::int16_t(std::lrint(-gy * scaled)), std::int16_t(std::lrint(gx * scaled))};
     }
     float lanes[4];
     _mm_storeu_ps(lanes, largest4);
-    for (const float lane : lanes) largest_ = std::max(largest_, lane);
+    for (const float lane : lanes) largest = std::max(largest, lane);
     std::copy(direction, direction + width_ - 1, free_.get() + base);
-    // The oriented cells of the row, listed without a branch.
-    for (x = 0; x + 1 < width_; ++x) {
-      oriented_[orientedCount_] = std::uint32_t(base + x);
-      orientedCount_ += magnitude[x] > 0.0f;
-    }
+    clear(index(-1, std::int32_t(y)), 1);
+    clear(index(std::int32_t(width_) - 1, std::int32_t(y)), 2);
+    return largest;
+  }
+
+  // The gradient rows, band by band side by side from the working picture's rows; then the
+  // largest magnitude (the bands' in band order) and the list of oriented cells.
+  void gradient(const WorkingPicture& picture) {
+    const std::size_t rows = std::size_t(height_) - 1;
+    const std::size_t bands = bandCount(rows, rowGrain(width_));
+    std::vector<float> bandLargest(bands, 0.0f);
+    forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      WorkingPicture::Scratch scratch = picture.scratch();
+      auto above = workBuffer<float>(width_), below = workBuffer<float>(width_);
+      picture.row(std::uint32_t(first), above.get(), scratch);
+      float largest = 0.0f;
+      for (std::size_t y = first; y < end; ++y) {
+        picture.row(std::uint32_t(y + 1), below.get(), scratch);
+        largest = std::max(largest, gradientRow(std::uint32_t(y), above.get(), below.get()));
+        above.swap(below);
+      }
+      bandLargest[b] = largest;
+    });
+    for (const float largest : bandLargest) largest_ = std::max(largest_, largest);
+    listOriented(rows);
+  }
+
+  // The oriented cells of the first `rows` rows, in row order: counted by bands, then each band
+  // listing its own at the place the bands before it leave.
+  void listOriented(std::size_t rows) {
+    const std::size_t bands = bandCount(rows, rowGrain(width_));
+    std::vector<std::size_t> offsets(bands + 1, 0);
+    forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      std::size_t count = 0;
+      for (std::size_t y = first; y < end; ++y) {
+        const float* magnitude = magnitude_.get() + index(0, std::int32_t(y));
+        for (std::uint32_t x = 0; x + 1 < width_; ++x) count += magnitude[x] > 0.0f;
+      }
+      offsets[b + 1] = count;
+    });
+    for (std::size_t b = 0; b < bands; ++b) offsets[b + 1] += offsets[b];
+    forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      // Listed without a branch: a cell without orientation is written over by the next one,
+      // or, the last of the band, left in a slot of the row buffer.
+      auto listed = workBuffer<std::uint32_t>(width_);
+      std::uint32_t* out = oriented_.get() + offsets[b];
+      for (std::size_t y = first; y < end; ++y) {
+        const std::size_t base = index(0, std::int32_t(y));
+        const float* magnitude = magnitude_.get() + base;
+        std::size_t count = 0;
+        for (std::uint32_t x = 0; x + 1 < width_; ++x) {
+          listed[count] = std::uint32_t(base + x);
+          count += magnitude[x] > 0.0f;
+        }
+        std::copy(listed.get(), listed.get() + count, out);
+        out += count;
+      }
+    });
+    orientedCount_ = offsets[bands];
   }
 
   // Cell indices with an orientation, strongest gradient first (bins of equal width up to the
   // largest magnitude; in a bin, in row order): a counting sort of the oriented cells.
+  // The bands count their codes apart; the starts then run over the bins in order and, within
+  // a bin, over the bands in order, which gives each band's cells the places a single pass
+  // would.
   std::unique_ptr<std::uint32_t[]> orderCells() const {
-    const std::uint32_t bins = std::uint32_t(options_.bins);
-    auto starts = zeroedBuffer<std::uint32_t>(bins);
-    auto codes = workBuffer<std::uint16_t>(orientedCount_);
+    const std::size_t bins = std::size_t(options_.bins);
+    const std::size_t count = orientedCount_;
+    const std::size_t bands = bandCount(count, std::max(bins, MIN_ORDER_BAND_CELLS));
+    auto starts = zeroedBuffer<std::uint32_t>(bands * bins);
+    auto codes = workBuffer<std::uint16_t>(count);
     const float perBin = largest_ > 0.0f ? float(bins) / largest_ : 0.0f;
-    for (std::size_t k = 0; k < orientedCount_; ++k) {
-      const float m = magnitude_[oriented_[k]];
-      const std::uint16_t code =
-          std::uint16_t(bins - 1 - std::min(bins - 1, std::uint32_t(m * perBin)));
-      codes[k] = code;
-      ++starts[code];
-    }
+    forEachBandOf(count, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      std::uint32_t* bandStarts = starts.get() + b * bins;
+      for (std::size_t k = first; k < end; ++k) {
+        const float m = magnitude_[oriented_[k]];
+        const std::uint16_t code = std::uint16_t(
+            bins - 1 - std::min<std::uint32_t>(std::uint32_t(bins - 1), std::uint32_t(m * perBin)));
+        codes[k] = code;
+        ++bandStarts[code];
+      }
+    });
     std::uint32_t start = 0;
-    for (std::uint32_t b = 0; b < bins; ++b) {
-      const std::uint32_t c = starts[b];
-      starts[b] = start;
-      start += c;
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+      for (std::size_t b = 0; b < bands; ++b) {
+        const std::uint32_t c = starts[b * bins + bin];
+        starts[b * bins + bin] = start;
+        start += c;
+      }
     }
-    auto order = workBuffer<std::uint32_t>(orientedCount_);
-    for (std::size_t k = 0; k < orientedCount_; ++k) order[starts[codes[k]]++] = oriented_[k];
+    auto order = workBuffer<std::uint32_t>(count);
+    forEachBandOf(count, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+      std::uint32_t* bandStarts = starts.get() + b * bins;
+      for (std::size_t k = first; k < end; ++k) order[bandStarts[codes[k]]++] = oriented_[k];
+    });
     return order;
   }
 
@@ -398,6 +487,8 @@ class Detector {
   void detect(std::vector<LineSegment>& segments, double toInput, double inputOffset) {
     const std::unique_ptr<std::uint32_t[]> order = orderCells();
     const std::size_t count = orientedCount_;
+    // The rectangles of the grown regions, to be validated.
+    std::vector<Rect> candidates;
     for (std::size_t s = 0; s < count; ++s) {
       // The seeds jump about the picture: the rows around a coming one are fetched ahead.
       if (s + SEED_PREFETCH < count) {
@@ -415,20 +506,35 @@ class Detector {
       if (size < minRegion_) continue;
       Rect rect = fit(size, dx, dy);
       if (!refine(seedCell, size, dx, dy, rect)) continue;
-      const double significance = improve(rect);
-      if (significance <= -options_.logEpsilon) continue;
+      candidates.push_back(rect);
+    }
+    // The validation reads only the directions, which the growing does not change: the
+    // rectangles are improved side by side once every region is grown, and kept in the order
+    // they were found.
+    std::vector<double> significance(candidates.size());
+    forEachItem(candidates.size(),
+                [&](std::size_t i) { significance[i] = improve(candidates[i]); });
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (significance[i] <= -options_.logEpsilon) continue;
+      const Rect& rect = candidates[i];
       LineSegment segment;
       segment.x0 = float((rect.x1 + 0.5) * toInput + inputOffset);
       segment.y0 = float((rect.y1 + 0.5) * toInput + inputOffset);
       segment.x1 = float((rect.x2 + 0.5) * toInput + inputOffset);
       segment.y1 = float((rect.y2 + 0.5) * toInput + inputOffset);
       segment.width = float(rect.width * toInput);
-      segment.logNfa = float(significance);
+      segment.logNfa = float(significance[i]);
       segments.push_back(segment);
     }
   }
 
  private:
+  void clear(std::size_t from, std::size_t count) {
+    std::fill(magnitude_.get() + from, magnitude_.get() + from + count, 0.0f);
+    std::fill(direction_.get() + from, direction_.get() + from + count, NO_DIRECTION);
+    std::fill(free_.get() + from, free_.get() + from + count, NO_DIRECTION);
+  }
+
   void setFree(std::size_t cell) { free_[cell] = direction_[cell]; }
   bool isUsed(std::size_t cell) const { return free_[cell].x == 0 && free_[cell].y == 0; }
 
@@ -794,13 +900,8 @@ bool detectLineSegments(std::vector<LineSegment>& segments, const std::uint8_t* 
       reduce ? std::uint32_t(std::floor(double(height) * options.scale + 1e-9)) : height;
   if (workWidth < 2 || workHeight < 2) return true;
   Detector detector(options, workWidth, workHeight);
-  // Each gradient row as soon as the working row below it is in.
-  auto above = workBuffer<float>(workWidth);
-  workingRows(gray, width, height, options.scale, options.sigmaScale / options.scale, workWidth,
-              workHeight, [&](std::uint32_t j, const float* row) {
-                if (j > 0) detector.gradientRow(j - 1, above.get(), row);
-                std::copy(row, row + workWidth, above.get());
-              });
+  detector.gradient(WorkingPicture(gray, width, height, options.scale,
+                                    options.sigmaScale / options.scale, workWidth, workHeight));
   // Working point (x, y) is input point (x + 0.5) / scale - 0.5.
   const double toInput = reduce ? 1.0 / options.scale : 1.0;
   detector.detect(segments, toInput, reduce ? 0.5 * toInput - 0.5 : 0.0);

@@ -270,6 +270,11 @@ bool supportLineWith(Sampler& sampler, const MainLine& main, SupportedLine& resu
   return true;
 }
 
+// Candidates of the duplicate test taken together, and the fewest tests worth a band of their
+// own.
+constexpr std::size_t MERGE_CHUNK = 256;
+constexpr std::size_t MERGE_GRAIN = std::size_t(1) << 14;
+
 // Whether `weak` repeats `strong`.
 bool repeats(const SupportedLine& strong, const SupportedLine& weak) {
   const double ux = strong.line.dx, uy = strong.line.dy;
@@ -304,19 +309,33 @@ void mergeDuplicateLines(std::vector<SupportedLine>& lines) {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return lines[a].support > lines[b].support;
   });
+  // A candidate is dropped when it repeats a line kept before it. The candidates go by chunks:
+  // each one of a chunk is tested side by side against the lines kept before the chunk, then,
+  // in order, against those the chunk itself keeps before it.
   std::vector<std::uint8_t> keep(lines.size(), 0);
   std::vector<std::size_t> kept;
-  for (const std::size_t candidate : order) {
-    bool duplicate = false;
-    for (const std::size_t strong : kept) {
-      if (repeats(lines[strong], lines[candidate])) {
-        duplicate = true;
-        break;
+  std::vector<std::uint8_t> repeated(MERGE_CHUNK);
+  for (std::size_t from = 0; from < order.size(); from += MERGE_CHUNK) {
+    const std::size_t chunk = std::min(MERGE_CHUNK, order.size() - from);
+    const std::size_t before = kept.size();
+    const auto repeatsKept = [&](std::size_t candidate, std::size_t first, std::size_t end) {
+      for (std::size_t k = first; k < end; ++k) {
+        if (repeats(lines[kept[k]], lines[candidate])) return true;
       }
+      return false;
+    };
+    forEachBand(chunk, MERGE_GRAIN / std::max<std::size_t>(1, before),
+                [&](std::size_t first, std::size_t end) {
+                  for (std::size_t c = first; c < end; ++c) {
+                    repeated[c] = repeatsKept(order[from + c], 0, before) ? 1 : 0;
+                  }
+                });
+    for (std::size_t c = 0; c < chunk; ++c) {
+      const std::size_t candidate = order[from + c];
+      if (repeated[c] || repeatsKept(candidate, before, kept.size())) continue;
+      kept.push_back(candidate);
+      keep[candidate] = 1;
     }
-    if (duplicate) continue;
-    kept.push_back(candidate);
-    keep[candidate] = 1;
   }
   std::size_t next = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -1,9 +1,10 @@
-// Window sums of an accumulator in one pass: column sums sliding down the rows and, per row,
+// Window sums of an accumulator by bands of rows: column sums sliding down the rows and, per row,
 // the sums of w neighbouring column sums, four at a time with SSE2 where available.
 #include "detect/window_maxima.h"
 
 #include <algorithm>
 
+#include "core/parallel.h"
 #include "detect/accumulator_rows.h"
 #include "detect/simd.h"
 
@@ -54,28 +55,45 @@ void largestWindowSum(const std::uint32_t* accumulator, std::int32_t rowLength,
                       std::int32_t& column, std::int32_t& row, std::vector<std::uint32_t>& work) {
   const std::int32_t half = (windowSize - 1) / 2;
   const std::size_t length = std::size_t(rowLength);
-  work.assign(length, 0);
-  std::uint32_t* sums = work.data();
-  for (std::int32_t r = 0; r < windowSize; ++r) addRow(sums, accumulator + std::size_t(r) * length, length);
-  // The first row with the largest sum; within it the first window on the path.
+  // The first row with the largest sum, by bands of window rows side by side: each band starts
+  // its column sums afresh (the same sums, in wrapping arithmetic, as sliding down to it) and
+  // keeps its first best row; the bands are then taken in order.
+  const std::size_t rows = std::size_t(rowCount - 2 * half);
+  const std::size_t bands = bandCount(rows, rowGrain(length));
+  std::vector<std::uint32_t> bandBest(bands, 0);
+  std::vector<std::int32_t> bandRow(bands, half);
+  forEachBandOf(rows, bands, [&](std::size_t b, std::size_t first, std::size_t end) {
+    std::vector<std::uint32_t> columnSums(length, 0);
+    std::uint32_t* sums = columnSums.data();
+    const std::int32_t top = half + std::int32_t(first);
+    for (std::int32_t r = top - half; r <= top + half; ++r) {
+      addRow(sums, accumulator + std::size_t(r) * length, length);
+    }
+    std::uint32_t largest = 0;
+    std::int32_t at = top;
+    for (std::int32_t r = top; r < half + std::int32_t(end); ++r) {
+      if (r > top) {
+        slideRow(sums, accumulator + std::size_t(r + half) * length,
+                 accumulator + std::size_t(r - half - 1) * length, length);
+      }
+      const std::uint32_t best = largestInRow(sums, rowLength, windowSize);
+      if (r == top || best > largest) largest = best, at = r;
+    }
+    bandBest[b] = largest, bandRow[b] = at;
+  });
   maximum = 0;
   row = half;
-  bool found = false;
-  for (std::int32_t r = half; r < rowCount - half; ++r) {
-    if (r > half) {
-      slideRow(sums, accumulator + std::size_t(r + half) * length,
-               accumulator + std::size_t(r - half - 1) * length, length);
-    }
-    const std::uint32_t best = largestInRow(sums, rowLength, windowSize);
-    if (!found || best > maximum) maximum = best, row = r, found = true;
+  for (std::size_t b = 0; b < bands; ++b) {
+    if (b == 0 || bandBest[b] > maximum) maximum = bandBest[b], row = bandRow[b];
   }
+  work.assign(length, 0);
+  std::uint32_t* sums = work.data();
   column = half;
   if (maximum == 0) {
     row = half;
     return;
   }
   // The column sums of the best row again, and its windows in the path's direction.
-  std::fill(work.begin(), work.end(), 0u);
   for (std::int32_t r = row - half; r <= row + half; ++r) {
     addRow(sums, accumulator + std::size_t(r) * length, length);
   }

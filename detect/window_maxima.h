@@ -9,8 +9,8 @@ namespace vorn {
 
 // The window boxFilterMaximum finds on an accumulator of rowCount rows of rowLength cells (the
 // same sums, the same tie-break: the first window on the serpentine path, row h left to right,
-// row h + 1 right to left, ...; all windows empty: the first one), summed in one pass that
-// keeps only two rows of sums. w odd, at least 3, at most rowLength and rowCount (the caller
+// row h + 1 right to left, ...; all windows empty: the first one), summed by bands of rows side
+// by side, each keeping one row of column sums. w odd, at least 3, at most rowLength and rowCount (the caller
 // checks). `work` is reused between calls.
 void largestWindowSum(const std::uint32_t* accumulator, std::int32_t rowLength,
                       std::int32_t rowCount, std::int32_t windowSize, std::uint32_t& maximum,

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,19 +17,23 @@
 #include "core/context.h"
 #include "core/image_list.h"
 #include "core/parallel.h"
+#include "core/settings.h"
 #include "detect/edge_thresholding.h"
 #include "detect/frei_chen.h"
 #include "detect/hemisphere_hough.h"
 #include "detect/laplacian.h"
+#include "detect/line_segment_detector.h"
 #include "detect/line_support.h"
 #include "detect/main_lines.h"
 #include "detect/polar_hough.h"
+#include "detect/refined_vanishing_points.h"
 #include "pipeline/image_preparation.h"
 #include "pipeline/process_scene.h"
+#include "pipeline/segment_source.h"
 #include "scene/box.h"
+#include "scene/refined_calibration.h"
 #include "scene/scene_file.h"
 #include "testing/photos.h"
-#include "core/context.h"
 #include "testing/synthetic_room.h"
 #include "testing/temp_dir.h"
 
@@ -159,6 +164,59 @@ Outputs runStages(const Image& photo) {
   return out;
 }
 
+// The refined chain's stages on one photograph: the line segments at the working scale for its
+// size and at full size, the hemisphere of their lines with the votes the search leaves, the
+// search's frame and the calibration.
+Outputs runRefinedStages(const Image& photo) {
+  Outputs out;
+  const std::uint32_t w = photo.width, h = photo.height;
+  auto gray = std::make_unique<std::uint8_t[]>(std::size_t(w) * h);
+  EXPECT_TRUE(convertToGray(gray.get(), photo.pixels.get(), w, h, 24));
+  std::vector<LineSegment> segments;
+  LineSegmentOptions full;
+  full.scale = 1.0;
+  EXPECT_TRUE(detectLineSegments(segments, gray.get(), w, h, full));
+  out.emplace_back("segments at full size", bytesOf(segments.data(), segments.size()));
+  LineSegmentOptions options;
+  options.scale = segmentDetectionScale(w, h);
+  options.minLength = MIN_SEGMENT_LENGTH;
+  EXPECT_TRUE(detectLineSegments(segments, gray.get(), w, h, options));
+  out.emplace_back("segments", bytesOf(segments.data(), segments.size()));
+  std::vector<SupportedLine> lines = segmentLines(segments, 1.0, w, h);
+  mergeDuplicateLines(lines);
+  const std::vector<MainLine> main = supportedMainLines(lines);
+  const std::vector<std::uint32_t> weights = supportCounts(lines);
+  const Settings settings;
+  std::unique_ptr<std::uint32_t[]> hemisphere;
+  std::uint32_t maximum = 0;
+  EXPECT_TRUE(hemisphereHough(hemisphere, maximum, main.data(), weights.data(),
+                              std::uint32_t(main.size()), settings.elevationCells,
+                              settings.azimuthCells, settings.filterWindowSize, w, h));
+  RefinedVanishingPoints frame;
+  EXPECT_TRUE(findRefinedVanishingPoints(frame, hemisphere.get(), lines, weights.data(),
+                                         settings.elevationCells, settings.azimuthCells,
+                                         settings.filterWindowSize, w, h,
+                                         settings.maxDistanceFromFiniteVp,
+                                         settings.infiniteVpAngle));
+  const std::size_t cells = std::size_t(settings.elevationCells + settings.filterWindowSize - 1) *
+                            std::size_t(settings.azimuthCells + settings.filterWindowSize - 1);
+  out.emplace_back("hemisphere after the search", bytesOf(hemisphere.get(), cells));
+  for (const DirectionCluster& cluster : frame.frame) {
+    out.emplace_back("frame direction", bytesOf(cluster.direction.data(), 3));
+    out.emplace_back("frame lines", bytesOf(cluster.lines.data(), cluster.lines.size()));
+  }
+  out.emplace_back("frame focal", bytesOf(&frame.focal, 1));
+  RefinedCalibration calibration;
+  EXPECT_TRUE(calibrateRefined(calibration, frame, lines, w, h, settings.infiniteVpAngle));
+  out.emplace_back("rotation", bytesOf(calibration.rotation, 9));
+  out.emplace_back("focal length", bytesOf(&calibration.focalLength, 1));
+  out.emplace_back("cost", bytesOf(&calibration.cost, 1));
+  for (const auto& list : calibration.lines) {
+    out.emplace_back("axis lines", bytesOf(list.data(), list.size()));
+  }
+  return out;
+}
+
 // Compares outputs by name, reporting the first differing byte of each.
 void expectSameOutputs(const Outputs& one, const Outputs& many, int threads) {
   ASSERT_EQ(one.size(), many.size()) << threads << " threads";
@@ -197,10 +255,11 @@ class ThreadCount : public ::testing::Test {
   testing::TempDir dir_;
 };
 
-Image syntheticRoom() {
+Image syntheticRoom(std::uint32_t width = 640, std::uint32_t height = 480) {
   testing::SyntheticRoom room;
   testing::paintTiles(room);
-  testing::SyntheticCamera camera;  // 640 x 480
+  testing::SyntheticCamera camera;
+  camera.width = width, camera.height = height;
   camera.focalLength = testing::focalLengthForFov(60.0);
   camera.rotation = testing::cameraRotation(25.0, 12.0, 0.0);
   return testing::renderRoom(room, camera);
@@ -221,6 +280,29 @@ TEST_F(ThreadCount, EveryStageGivesTheSameBytes) {
   const Image photo = sharedPhoto();
   if (photo.width == 1) GTEST_SKIP() << "the shared photographs are absent: " << testing::photosDir();
   expectSameOnAnyThreadCount([&] { return runStages(photo); });
+}
+
+// The picture with every level moved by up to `amplitude` at random (a fixed sequence): a
+// gradient in nearly every cell.
+Image withNoise(Image picture, int amplitude) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> offset(-amplitude, amplitude);
+  for (std::size_t k = 0; k < picture.pixelBytes(); ++k) {
+    picture.pixels[k] = std::uint8_t(std::clamp(picture.pixels[k] + offset(random), 0, 255));
+  }
+  return picture;
+}
+
+// A room large enough for many bands of rows and a reduced working copy (with noise, so that
+// the cells with an orientation fill many bands too), the small room and the shared photograph.
+TEST_F(ThreadCount, RefinedStagesGiveTheSameBytes) {
+  for (const Image& room : {withNoise(syntheticRoom(1600, 1200), 12), syntheticRoom()}) {
+    SCOPED_TRACE(std::to_string(room.width) + " x " + std::to_string(room.height) + " room");
+    expectSameOnAnyThreadCount([&] { return runRefinedStages(room); });
+  }
+  const Image photo = sharedPhoto();
+  if (photo.width == 1) GTEST_SKIP() << "the shared photographs are absent: " << testing::photosDir();
+  expectSameOnAnyThreadCount([&] { return runRefinedStages(photo); });
 }
 
 // Whole runs through processScene with every intermediate picture, the textures and the scene

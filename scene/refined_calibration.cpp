@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "core/parallel.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "detect/angles.h"
@@ -286,6 +288,14 @@ Vector3 horizonAxis(const Matrix3& rotation) {
   return dot(axis, axis) > 1e-12 ? normalised(axis) : Vector3{1, 0, 0};
 }
 
+// Takes, in order, each fit whose cost is below the best so far.
+void keepLowest(const std::vector<Pose>& fitted, const std::vector<double>& costs, Pose& best,
+                double& bestCost) {
+  for (std::size_t i = 0; i < fitted.size(); ++i) {
+    if (costs[i] < bestCost) bestCost = costs[i], best = fitted[i];
+  }
+}
+
 }  // namespace
 
 bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& frame,
@@ -343,24 +353,30 @@ bool calibrateRefined(RefinedCalibration& result, const RefinedVanishingPoints& 
       if (ratio > 0 && focal >= low && focal <= high) focals.push_back(focal);
     }
   }
+  // The starts are independent fits, run side by side; the lowest cost wins, the earlier start
+  // on a tie.
   Pose best{};
   double bestCost = INFINITY;
-  for (const double focal : focals) {
-    Pose pose{startRotation(frame, f0, focal), std::log(focal)};
-    const double cost = fit.minimise(pose, axisOf);
-    if (cost < bestCost) bestCost = cost, best = pose;
-  }
+  std::vector<Pose> fitted(focals.size());
+  std::vector<double> costs(focals.size());
+  forEachItem(focals.size(), [&](std::size_t i) {
+    fitted[i] = Pose{startRotation(frame, f0, focals[i]), std::log(focals[i])};
+    costs[i] = fit.minimise(fitted[i], axisOf);
+  });
+  keepLowest(fitted, costs, best, bestCost);
+  // The nudged restarts likewise, the turn one way before the other.
   const Vector3 horizon = horizonAxis(best.rotation);
-  const Pose first = best;
-  for (const double sign : {1.0, -1.0}) {
-    const double angle = sign * refined::NUDGE_DEGREES * DEGREE;
-    Pose pose = first;
-    pose.rotation = multiply(rodrigues({angle * horizon[0], angle * horizon[1],
-                                        angle * horizon[2]}),
-                             first.rotation);
-    const double cost = fit.minimise(pose, axisOf);
-    if (cost < bestCost) bestCost = cost, best = pose;
-  }
+  const double nudges[2] = {refined::NUDGE_DEGREES * DEGREE, -refined::NUDGE_DEGREES * DEGREE};
+  fitted.assign(2, best);
+  costs.assign(2, 0.0);
+  forEachItem(2, [&](std::size_t i) {
+    const double angle = nudges[i];
+    fitted[i].rotation = multiply(rodrigues({angle * horizon[0], angle * horizon[1],
+                                             angle * horizon[2]}),
+                                  fitted[i].rotation);
+    costs[i] = fit.minimise(fitted[i], axisOf);
+  });
+  keepLowest(fitted, costs, best, bestCost);
   for (int round = 0; round < refined::REASSIGNMENTS; ++round) {
     fit.reassign(best, axisOf);
     bestCost = fit.minimise(best, axisOf);

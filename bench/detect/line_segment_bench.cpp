@@ -1,6 +1,8 @@
 // Speed of the line segment detector on one core: 640 x 480 photographs and a synthetic room,
 // and 4000 x 3000 pictures at several working scales (the default one, the reduction chosen for
-// large pictures, and others around it), with how many long segments each scale keeps.
+// large pictures, and others around it), with how many long segments each scale keeps; and at
+// the chosen reduction on 1 thread, 8 and every processor (the growing of the regions stays on
+// one: its order is the method's).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "bench/support/bench_pictures.h"
 #include "core/image.h"
+#include "core/parallel.h"
 #include "detect/line_segment_detector.h"
 #include "testing/synthetic_room.h"
 
@@ -80,10 +83,12 @@ void BM_LineSegments(benchmark::State& state) {
   options.scale = state.range(3) == 0 ? segmentDetectionScale(gray.width, gray.height)
                                       : double(state.range(3)) / 1000.0;
   std::vector<LineSegment> segments;
+  setThreadCount(1);
   for (auto _ : state) {
     (void)detectLineSegments(segments, gray.pixels.data(), gray.width, gray.height, options);
     benchmark::DoNotOptimize(segments.data());
   }
+  setThreadCount(0);
   double longOnes = 0.0, longLength = 0.0;
   for (const LineSegment& s : segments) {
     if (s.length() < LONG_SEGMENT) continue;
@@ -93,6 +98,22 @@ void BM_LineSegments(benchmark::State& state) {
   state.counters["segments"] = double(segments.size());
   state.counters["long"] = longOnes;
   state.counters["long_px"] = longLength;
+}
+
+// Arguments: source, threads (0: every processor); 4000 x 3000 at segmentDetectionScale.
+void BM_LineSegmentThreads(benchmark::State& state) {
+  const Gray& gray = input(Source(state.range(0)), 4000, 3000);
+  LineSegmentOptions options;
+  options.scale = segmentDetectionScale(gray.width, gray.height);
+  std::vector<LineSegment> segments;
+  setThreadCount(int(state.range(1)));
+  for (auto _ : state) {
+    (void)detectLineSegments(segments, gray.pixels.data(), gray.width, gray.height, options);
+    benchmark::DoNotOptimize(segments.data());
+  }
+  state.counters["threads"] = threadCount();
+  setThreadCount(0);
+  state.counters["segments"] = double(segments.size());
 }
 
 void smallPictures(benchmark::internal::Benchmark* b) {
@@ -109,6 +130,12 @@ void largePictures(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LineSegments)->Apply(smallPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineSegments)->Apply(largePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LineSegmentThreads)
+    ->ArgsProduct({{BUILDING, ROOM}, {1, 8, 0}})
+    ->ArgNames({"source", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace vorn
