@@ -36,36 +36,44 @@ void CutObjectTextures(benchmark::State& state) {
 }
 BENCHMARK(CutObjectTextures)->Unit(benchmark::kMillisecond);
 
-// Its parts: the cut-out alone, and the hidden texels of the five walls.
-void ObjectCutOut(benchmark::State& state) {
-  const BlockRoom& r = blockRoom();
+// Its parts, on the scene with its one object placed: the cut-out alone, and the hidden texels
+// of the five walls.
+struct PlacedBlock {
   vorn::TipScene scene;
-  if (!vorn::testing::makeBlockScene(r.room, r.camera, r.photo, scene)) return;
   std::vector<vorn::ForegroundObject> placed;
-  if (!vorn::placeSceneObjects(scene, placed)) return;
-  const vorn::ObjectCamera camera = vorn::objectCamera(scene.record());
+  vorn::ObjectCamera camera{};
+  bool ready = false;
+  PlacedBlock() {
+    const BlockRoom& r = blockRoom();
+    ready = vorn::testing::makeBlockScene(r.room, r.camera, r.photo, scene) &&
+            vorn::placeSceneObjects(scene, placed);
+    camera = vorn::objectCamera(scene.record());
+  }
+};
+
+void ObjectCutOut(benchmark::State& state) {
+  const PlacedBlock block;
+  if (!block.ready) return state.SkipWithError("no scene");
   for (auto _ : state) {
     std::unique_ptr<vorn::Image> texture;
-    if (!vorn::extractObjectTexture(camera, placed[0], r.photo, texture)) return;
+    if (!vorn::extractObjectTexture(block.camera, block.placed[0], blockRoom().photo, texture))
+      return state.SkipWithError("no cut-out");
     benchmark::DoNotOptimize(texture.get());
   }
 }
 BENCHMARK(ObjectCutOut)->Unit(benchmark::kMillisecond);
 
 void HiddenTexelsOfTheWalls(benchmark::State& state) {
-  const BlockRoom& r = blockRoom();
-  vorn::TipScene scene;
-  if (!vorn::testing::makeBlockScene(r.room, r.camera, r.photo, scene)) return;
-  std::vector<vorn::ForegroundObject> placed;
-  if (!vorn::placeSceneObjects(scene, placed)) return;
-  const vorn::ObjectCamera camera = vorn::objectCamera(scene.record());
+  const PlacedBlock block;
+  if (!block.ready) return state.SkipWithError("no scene");
+  const vorn::TipScene& scene = block.scene;
   for (auto _ : state) {
     for (int wall = 0; wall < vorn::POLYGON_COUNT; ++wall) {
       const vorn::Image* texture = scene.textures[std::size_t(wall)].get();
       if (texture == nullptr) continue;
       const std::int32_t* c = scene.polygons[wall];
       benchmark::DoNotOptimize(vorn::hiddenTexels(
-          camera, placed[0], scene.sceneVertices[c[0]], scene.sceneVertices[c[1]],
+          block.camera, block.placed[0], scene.sceneVertices[c[0]], scene.sceneVertices[c[1]],
           scene.sceneVertices[c[3]], texture->width, texture->height,
           vorn::HIDDEN_MARGIN_PIXELS));
     }
