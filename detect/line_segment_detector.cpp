@@ -15,20 +15,22 @@
 // precisions that may be tried for each.
 #include "detect/line_segment_detector.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "core/image_limits.h"
 #include "core/parallel.h"
 #include "core/status.h"
+#include "detect/simd.h"
 #include "detect/work_buffer.h"
 
 namespace vorn {
+
+VORN_REQUIRE_SSE2("The line segment detector");
 
 float LineSegment::length() const {
   return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
@@ -36,8 +38,8 @@ float LineSegment::length() const {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double LN10 = 2.30258509299404568402;
+constexpr double PI = std::numbers::pi;
+constexpr double LN10 = std::numbers::ln10;
 
 // Precisions the validation may try for one rectangle: its own and five finer ones twice.
 constexpr int PRECISIONS_TRIED = 11;
