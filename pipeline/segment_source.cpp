@@ -50,12 +50,13 @@ std::vector<SupportedLine> segmentLines(const std::vector<LineSegment>& segments
       continue;
     }
     const double ex = x1 - x0, ey = y1 - y0;
-    const double norm = std::hypot(ex, ey) * (to - from);
+    const double length = std::hypot(ex, ey);
+    const double norm = length * (to - from);
     if (!(norm > 0.0)) continue;
     SupportedLine line{};
     line.startX = float(x0 + from * ex), line.startY = float(y0 + from * ey);
     line.endX = float(x0 + to * ex), line.endY = float(y0 + to * ey);
-    const double dx = ex / std::hypot(ex, ey), dy = ey / std::hypot(ex, ey);
+    const double dx = ex / length, dy = ey / length;
     // The foot of the perpendicular from (0, 0): a point of the line less its part along the
     // direction.
     const double along = x0 * dx + y0 * dy;
