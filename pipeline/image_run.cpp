@@ -1,6 +1,8 @@
 // The progress accounting and captions of one image's detection.
 #include "pipeline/image_run.h"
 
+#include <cmath>
+
 #include "core/callbacks.h"
 #include "pipeline/intermediate_pictures.h"
 
@@ -18,6 +20,8 @@ void RunProgress::step() {
 }
 
 std::int32_t halvings(const Settings& settings) { return halvings(settings.computingSpeed); }
+
+double workingScale(const Settings& settings) { return std::ldexp(1.0, -halvings(settings)); }
 
 std::uint32_t detectionSteps(const Settings& settings) {
   return std::uint32_t(halvings(settings)) + STAGES_AFTER_HALVING;

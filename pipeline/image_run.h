@@ -23,6 +23,8 @@ class RunProgress {
 
 // The number of halvings of the working image that the computing speed asks for (0 to 2).
 std::int32_t halvings(const Settings& settings);
+// The working image's size over the photograph's: 2^-halvings.
+double workingScale(const Settings& settings);
 // Progress steps of one image's detection: one per halving and ten more.
 std::uint32_t detectionSteps(const Settings& settings);
 

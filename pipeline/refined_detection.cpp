@@ -1,7 +1,7 @@
 // The refined chain: supported segments, refined vanishing points, fitted calibration.
 #include "pipeline/refined_detection.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "detect/refined_vanishing_points.h"
 #include "detect/segment_drawing.h"
@@ -47,7 +47,7 @@ bool RefinedDetection::findFrame(DetectionFrontEnd& front, DetectionReport& repo
   // setting's field of view at the working height.
   FocalPrior prior = photographFocalPrior(run_.camera, front.height(), settings.fieldOfView);
   if (prior.source != FocalSource::ASSUMED) {
-    prior = scaledFocalPrior(prior, std::ldexp(1.0, -halvings(settings)));
+    prior = scaledFocalPrior(prior, workingScale(settings));
   }
   RefinedVanishingPoints frame;
   if (!findRefinedVanishingPoints(frame, hemisphere.get(), segments_, weights,

@@ -85,7 +85,7 @@ bool LineSegmentSource::findSegments(DetectionFrontEnd& front,
   if (!detectLineSegments(found, gray.get(), image.width, image.height, options)) return false;
   gray.reset();
   std::vector<SupportedLine> lines =
-      segmentLines(found, std::ldexp(1.0, -halvings(run_.settings)), front.width(), front.height());
+      segmentLines(found, workingScale(run_.settings), front.width(), front.height());
   mergeDuplicateLines(lines);
   segments = std::move(lines);
   return true;
