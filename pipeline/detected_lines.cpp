@@ -33,6 +33,7 @@ void clipAxis(double start, double step, double last, double& lower, double& upp
 
 // A line's bytes, so that copies of it compare equal.
 using LineKey = std::array<std::uint32_t, 4>;
+static_assert(sizeof(MainLine) == sizeof(LineKey));
 LineKey keyOf(const MainLine& line) {
   LineKey key;
   std::memcpy(key.data(), &line, sizeof line);
