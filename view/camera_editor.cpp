@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "view/camera_view.h"
 #include "view/editor_geometry.h"
@@ -55,6 +56,13 @@ bool isEditorUndoKey(const QEvent* event) {
   const auto* key = static_cast<const QKeyEvent*>(event);
   const QKeySequence pressed(key->modifiers() | key->key());
   return pressed == UNDO_KEY || pressed == REDO_KEY;
+}
+
+void addEditorUndoKeys(QWidget* editor, std::function<void()> undo, std::function<void()> redo) {
+  QObject::connect(new QShortcut(UNDO_KEY, editor), &QShortcut::activated, editor,
+                   std::move(undo));
+  QObject::connect(new QShortcut(REDO_KEY, editor), &QShortcut::activated, editor,
+                   std::move(redo));
 }
 
 CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
@@ -110,10 +118,7 @@ CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
   history->addWidget(undo_);
   history->addWidget(redo_);
   side->addLayout(history);
-  auto* undoKey = new QShortcut(UNDO_KEY, this);
-  auto* redoKey = new QShortcut(REDO_KEY, this);
-  connect(undoKey, &QShortcut::activated, this, [this] { undo(); });
-  connect(redoKey, &QShortcut::activated, this, [this] { redo(); });
+  addEditorUndoKeys(this, [this] { undo(); }, [this] { redo(); });
 
   side->addWidget(new QLabel(QStringLiteral("Zoom :"), this));
   auto* zoomRow = new QHBoxLayout;
