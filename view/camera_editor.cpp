@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/settings_table.h"
 #include "view/camera_view.h"
 #include "view/editor_geometry.h"
 #include "view/editor_ids.h"
@@ -23,7 +24,8 @@ namespace vorn {
 namespace {
 
 constexpr double ZOOM_STEP = 2.0;
-constexpr double HAND_FOV_MIN = 1.0, HAND_FOV_MAX = 179.0;
+// The hand field of view stands in for the fieldOfView setting: it keeps to its bounds.
+constexpr SettingBounds HAND_FIELD_OF_VIEW = settingRule("fieldOfView").range;
 constexpr int SIDE_WIDTH = 250;
 // Left for the window manager's frame and title bar.
 const QSize FRAME_ROOM(16, 48);
@@ -92,7 +94,7 @@ CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
   side->addWidget(fieldOfView_);
   side->addWidget(wrappedText("Field of view with one finite vanishing point (degrees) :", this));
   handFieldOfView_ = withId(new QDoubleSpinBox(this), ID_CAMERA_HAND_FIELD_OF_VIEW);
-  handFieldOfView_->setRange(HAND_FOV_MIN, HAND_FOV_MAX);
+  handFieldOfView_->setRange(HAND_FIELD_OF_VIEW.low, HAND_FIELD_OF_VIEW.high);
   handFieldOfView_->setDecimals(1);
   handFieldOfView_->setKeyboardTracking(false);
   handFieldOfView_->installEventFilter(this);
