@@ -18,6 +18,7 @@
 #include "view/camera_view.h"
 #include "view/editor_geometry.h"
 #include "view/editor_ids.h"
+#include "view/window_frame.h"
 
 namespace vorn {
 
@@ -27,8 +28,6 @@ constexpr double ZOOM_STEP = 2.0;
 // The hand field of view stands in for the fieldOfView setting: it keeps to its bounds.
 constexpr SettingBounds HAND_FIELD_OF_VIEW = settingRule("fieldOfView").range;
 constexpr int SIDE_WIDTH = 250;
-// Left for the window manager's frame and title bar.
-const QSize FRAME_ROOM(16, 48);
 const QKeySequence UNDO_KEY(Qt::CTRL | Qt::Key_Z);
 const QKeySequence REDO_KEY(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
 
@@ -160,7 +159,9 @@ CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
   // the room the screen has.
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   QSize size = sizeHint();
-  if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size() - FRAME_ROOM);
+  if (screen != nullptr) {
+    size = size.boundedTo(screen->availableGeometry().size() - WINDOW_FRAME_ALLOWANCE);
+  }
   resize(size);
 
   showCamera();
