@@ -190,12 +190,11 @@ void EditorView::paintGL() {
   glBegin(GL_POINTS);
   for (const int v : scene_.polygons[POLYGON_BACKGROUND]) glVertex3fv(scene_.sceneVertices[v]);
   glEnd();
-  drawObjects();
+  drawObjects(view);
 }
 
-void EditorView::drawObjects() const {
+void EditorView::drawObjects(const EditorViewGeometry& view) const {
   if (objects_ == nullptr) return;
-  const EditorViewGeometry view = viewGeometry();
   loadPhotographFrame(view);
   glLineWidth(OBJECT_LINE_WIDTH);
   glPointSize(OBJECT_HANDLE_SIZE);
