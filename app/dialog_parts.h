@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include "view/window_frame.h"
+
 namespace vorn {
 
 // A horizontal slider with its range, page step (clicks beside the knob, Page Up/Down) and
@@ -28,9 +30,6 @@ float clampValue(float value, double low, double high);
 // The size of a scrolled view of `content` in `room`: the content's size when it fits, else the
 // room, with the scroll bars (scrollBarExtent thick) it then needs.
 QSize fitScrolled(QSize content, QSize room, int scrollBarExtent);
-
-// Room the window manager's caption and borders take around a window.
-constexpr QSize WINDOW_FRAME_ALLOWANCE(16, 48);
 
 // Makes a dialog fit small screens: everything above its last layout item (the OK and Cancel
 // row) goes into a scroll area, and the dialog opens at its natural size cut to what its screen

@@ -92,18 +92,18 @@ ImageViewer::ImageViewer(Image image, QImage picture, const QString& caption)
   // The window is the client area plus the menu bar; the menu bar folds its items behind an
   // extension button rather than widen a window narrower than itself. An image larger than the
   // screen is shown in a client area that fits it, with scroll bars.
-  int menuHeight = menuBar()->heightForWidth(display_.width());
-  if (menuHeight <= 0) menuHeight = menuBar()->sizeHint().height();
+  const auto menuHeightAt = [this](int width) {
+    const int height = menuBar()->heightForWidth(width);
+    return height > 0 ? height : menuBar()->sizeHint().height();
+  };
+  int menuHeight = menuHeightAt(display_.width());
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize room = screen != nullptr ? screen->availableGeometry().size() -
                                              WINDOW_FRAME_ALLOWANCE - QSize(0, menuHeight)
                                        : display_.size();
   const QSize client =
       fitScrolled(display_.size(), room, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-  if (client.width() < display_.width()) {
-    menuHeight = menuBar()->heightForWidth(client.width());
-    if (menuHeight <= 0) menuHeight = menuBar()->sizeHint().height();
-  }
+  if (client.width() < display_.width()) menuHeight = menuHeightAt(client.width());
   setFixedSize(client.width(), menuHeight + client.height());
   viewers.push_back(this);
 }

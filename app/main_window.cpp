@@ -452,8 +452,7 @@ bool MainWindow::editPolygonsHandler(TipScene& scene, Image& image, int finiteCo
 bool MainWindow::runKeepingDetection(std::uint32_t flags) {
   // Only a detection replaces the report; the other runs would leave it empty.
   if ((flags & PROCESS_DETECT) == 0) return processScene(scene_, flags);
-  ImageList& images = imageList();
-  detectionImage_ = images.count() > 0 ? images.entry(images.count() - 1) : nullptr;
+  detectionImage_ = lastImage();
   // The points of this detection, unless the camera is set by hand in the polygons editor on
   // the way.
   cameraPoints_ = CameraPoints{};
@@ -462,23 +461,26 @@ bool MainWindow::runKeepingDetection(std::uint32_t flags) {
   return ok;
 }
 
-const DetectionReport* MainWindow::detectionOfLastImage() const {
+const Image* MainWindow::lastImage() const {
   const ImageList& images = imageList();
-  const Image* last = images.count() > 0 ? images.entry(images.count() - 1) : nullptr;
+  return images.count() > 0 ? images.entry(images.count() - 1) : nullptr;
+}
+
+const DetectionReport* MainWindow::detectionOfLastImage() const {
+  const Image* last = lastImage();
   // A report of another photograph (the list has changed since) draws nothing.
   if (last == nullptr || last != detectionImage_ || detection_.workingWidth == 0) return nullptr;
   return &detection_;
 }
 
 void MainWindow::editCameraCommand() {
-  ImageList& images = imageList();
-  if (images.count() == 0) {
+  // The scene is that of the last image processed.
+  const Image* photograph = lastImage();
+  if (photograph == nullptr) {
     showError(this, QStringLiteral("At least one image must be loaded."));
     return;
   }
-  // The scene is that of the last image processed.
-  const Image& photograph = *images.entry(images.count() - 1);
-  if (!editCamera(scene_.record(), photograph, detectionOfLastImage(), &cameraPoints_, this)) {
+  if (!editCamera(scene_.record(), *photograph, detectionOfLastImage(), &cameraPoints_, this)) {
     return;
   }
   setMenuItemEnabled(IDM_EDIT_POLYGONS, true);

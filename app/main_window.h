@@ -118,6 +118,8 @@ class MainWindow : public QMainWindow, private ProjectReaderHost {
   void endProcessing();
   bool run(std::uint32_t flags);
   bool runKeepingDetection(std::uint32_t flags);
+  // The image list's last image, the one a run processes; none when the list is empty.
+  const Image* lastImage() const;
   const DetectionReport* detectionOfLastImage() const;
   bool runForTextures(std::uint32_t flags, bool resetCamera);
   void runAfterQuestion(const char* question, std::uint32_t flags);

@@ -12,20 +12,22 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "core/settings_table.h"
 #include "view/camera_view.h"
 #include "view/editor_geometry.h"
 #include "view/editor_ids.h"
+#include "view/window_frame.h"
 
 namespace vorn {
 
 namespace {
 
 constexpr double ZOOM_STEP = 2.0;
-constexpr double HAND_FOV_MIN = 1.0, HAND_FOV_MAX = 179.0;
+// The hand field of view stands in for the fieldOfView setting: it keeps to its bounds.
+constexpr SettingBounds HAND_FIELD_OF_VIEW = settingRule("fieldOfView").range;
 constexpr int SIDE_WIDTH = 250;
-// Left for the window manager's frame and title bar.
-const QSize FRAME_ROOM(16, 48);
 const QKeySequence UNDO_KEY(Qt::CTRL | Qt::Key_Z);
 const QKeySequence REDO_KEY(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
 
@@ -57,6 +59,13 @@ bool isEditorUndoKey(const QEvent* event) {
   return pressed == UNDO_KEY || pressed == REDO_KEY;
 }
 
+void addEditorUndoKeys(QWidget* editor, std::function<void()> undo, std::function<void()> redo) {
+  QObject::connect(new QShortcut(UNDO_KEY, editor), &QShortcut::activated, editor,
+                   std::move(undo));
+  QObject::connect(new QShortcut(REDO_KEY, editor), &QShortcut::activated, editor,
+                   std::move(redo));
+}
+
 CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
                            const DetectionReport* detection, const CameraPoints* start,
                            QWidget* owner)
@@ -84,7 +93,7 @@ CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
   side->addWidget(fieldOfView_);
   side->addWidget(wrappedText("Field of view with one finite vanishing point (degrees) :", this));
   handFieldOfView_ = withId(new QDoubleSpinBox(this), ID_CAMERA_HAND_FIELD_OF_VIEW);
-  handFieldOfView_->setRange(HAND_FOV_MIN, HAND_FOV_MAX);
+  handFieldOfView_->setRange(HAND_FIELD_OF_VIEW.low, HAND_FIELD_OF_VIEW.high);
   handFieldOfView_->setDecimals(1);
   handFieldOfView_->setKeyboardTracking(false);
   handFieldOfView_->installEventFilter(this);
@@ -110,10 +119,7 @@ CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
   history->addWidget(undo_);
   history->addWidget(redo_);
   side->addLayout(history);
-  auto* undoKey = new QShortcut(UNDO_KEY, this);
-  auto* redoKey = new QShortcut(REDO_KEY, this);
-  connect(undoKey, &QShortcut::activated, this, [this] { undo(); });
-  connect(redoKey, &QShortcut::activated, this, [this] { redo(); });
+  addEditorUndoKeys(this, [this] { undo(); }, [this] { redo(); });
 
   side->addWidget(new QLabel(QStringLiteral("Zoom :"), this));
   auto* zoomRow = new QHBoxLayout;
@@ -153,7 +159,9 @@ CameraEditor::CameraEditor(const TipSceneRecord& scene, const Image& photograph,
   // the room the screen has.
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   QSize size = sizeHint();
-  if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size() - FRAME_ROOM);
+  if (screen != nullptr) {
+    size = size.boundedTo(screen->availableGeometry().size() - WINDOW_FRAME_ALLOWANCE);
+  }
   resize(size);
 
   showCamera();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "core/image.h"
 #include "core/tip_scene.h"
@@ -55,6 +56,8 @@ class CameraEditor : public QDialog {
 // True for the editors' undo and redo keys (Ctrl+Z, Ctrl+Shift+Z), which a field inside them
 // must leave to the editor.
 bool isEditorUndoKey(const QEvent* event);
+// Gives an editor those keys: they call `undo` and `redo`.
+void addEditorUndoKeys(QWidget* editor, std::function<void()> undo, std::function<void()> redo);
 
 // Runs the camera editor on `scene` over `photograph`, owned by `owner` (may be none). OK
 // writes the camera into the scene's record (focal length, field of view, rotation), rebuilds

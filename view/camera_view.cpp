@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "detect/axis_colours.h"
+#include "view/rgb_source.h"
 
 namespace vorn {
 
@@ -45,13 +46,8 @@ ImagePoint fromQt(QPointF p) { return {p.x(), p.y()}; }
 QImage photographPicture(const Image& photograph) {
   if (photograph.empty() || photograph.width == 0 || photograph.height == 0) return {};
   std::optional<Image> rgb;
-  const Image* source = &photograph;
-  if (photograph.bytesPerPixel != 3) {
-    rgb.emplace(photograph);
-    rgb->convertToRgb24();
-    if (rgb->bytesPerPixel != 3) return {};
-    source = &*rgb;
-  }
+  const Image* source = rgb24Source(photograph, rgb);
+  if (source == nullptr) return {};
   return QImage(source->pixels.get(), int(source->width), int(source->height),
                 int(source->width) * 3, QImage::Format_RGB888)
       .copy();

@@ -14,6 +14,7 @@
 #include "scene/box.h"
 #include "view/gl_format.h"
 #include "view/object_editing.h"
+#include "view/rgb_source.h"
 
 namespace vorn {
 
@@ -105,14 +106,9 @@ void EditorView::releaseGl() {
 
 bool EditorView::loadPhotograph() {
   if (photograph_.empty() || photograph_.width == 0 || photograph_.height == 0) return false;
-  const Image* source = &photograph_;
   std::optional<Image> rgb;
-  if (photograph_.bytesPerPixel != 3) {
-    rgb.emplace(photograph_);
-    rgb->convertToRgb24();
-    if (rgb->bytesPerPixel != 3) return false;
-    source = &*rgb;
-  }
+  const Image* source = rgb24Source(photograph_, rgb);
+  if (source == nullptr) return false;
   const int w = powerOfTwoAtLeast(width()), h = powerOfTwoAtLeast(height());
   std::vector<GLubyte> scaled(std::size_t(w) * h * 3);
   // Rows are packed both ways.
@@ -190,12 +186,11 @@ void EditorView::paintGL() {
   glBegin(GL_POINTS);
   for (const int v : scene_.polygons[POLYGON_BACKGROUND]) glVertex3fv(scene_.sceneVertices[v]);
   glEnd();
-  drawObjects();
+  drawObjects(view);
 }
 
-void EditorView::drawObjects() const {
+void EditorView::drawObjects(const EditorViewGeometry& view) const {
   if (objects_ == nullptr) return;
-  const EditorViewGeometry view = viewGeometry();
   loadPhotographFrame(view);
   glLineWidth(OBJECT_LINE_WIDTH);
   glPointSize(OBJECT_HANDLE_SIZE);

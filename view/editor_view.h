@@ -61,7 +61,7 @@ class EditorView : public QOpenGLWidget {
   bool loadPhotograph();
   void releaseButton(bool left);
   void refresh();
-  void drawObjects() const;
+  void drawObjects(const EditorViewGeometry& view) const;
   void pressInObjectsMode(QPointF at);
 
   TipSceneRecord& scene_;

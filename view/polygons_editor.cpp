@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <cstring>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,10 +168,7 @@ PolygonsEditor::PolygonsEditor(const TipSceneRecord& scene, const Image& photogr
 
   // A press on the view may start a drag of a corner: the release ends it as one undo step.
   view_->installEventFilter(this);
-  auto* undoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
-  auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-  connect(undoKey, &QShortcut::activated, this, [this] { undo(); });
-  connect(redoKey, &QShortcut::activated, this, [this] { redo(); });
+  addEditorUndoKeys(this, [this] { undo(); }, [this] { redo(); });
 
   // The view draws the box of the working copy from the start.
   buildBox(copy_);

@@ -13,6 +13,7 @@
 #include "core/status.h"
 #include "scene/foreground_object.h"
 #include "view/gl_format.h"
+#include "view/rgb_source.h"
 
 namespace vorn {
 
@@ -35,14 +36,9 @@ std::array<float, 3> cameraPoint(const ObjectCamera& camera, const Vec3& boxPoin
 
 // Uploads a 24-bit or 32-bit picture as a mipmapped texture; 0 when it cannot be.
 GLuint uploadTexture(const Image& picture) {
-  const Image* image = &picture;
   std::optional<Image> rgb;
-  if (image->bytesPerPixel != 3 && image->bytesPerPixel != 4) {
-    rgb.emplace(*image);
-    rgb->convertToRgb24();
-    if (rgb->bytesPerPixel != 3) return 0;
-    image = &*rgb;
-  }
+  const Image* image = picture.bytesPerPixel == 4 ? &picture : rgb24Source(picture, rgb);
+  if (image == nullptr) return 0;
   const GLenum format = image->bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
   GLuint name = 0;
   glGenTextures(1, &name);
