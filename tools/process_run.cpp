@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "core/context.h"
+#include "core/descriptor_io.h"
 #include "core/focal_prior.h"
 #include "core/image_list.h"
 #include "core/memory_budget.h"
@@ -245,17 +246,6 @@ SceneResult decode(const std::string& answer, const std::string& image) {
   return result;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
 // A worker process running one image of the batch.
 struct Worker {
   pid_t pid = -1;
@@ -278,9 +268,10 @@ bool startWorker(const CommandLine& c, std::size_t index, Worker& worker) {
   if (pid == 0) {
     ::close(pipeFds[0]);
     const SceneResult result = runScene(c, batchJob(c, index), nullptr);
+    const std::string answer = encode(result);
     // _exit: the worker leaves without the exit handlers and destructors of the parent's
     // copy of the process.
-    ::_exit(writeAll(pipeFds[1], encode(result)) ? 0 : 1);
+    ::_exit(writeAll(pipeFds[1], answer.data(), answer.size()) ? 0 : 1);
   }
   ::close(pipeFds[1]);
   worker = Worker{pid, pipeFds[0], index, ""};
