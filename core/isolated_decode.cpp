@@ -215,9 +215,7 @@ class DecoderRun {
 };
 
 bool badAnswer(const char* path, const char* problem) {
-  setStatus(STATUS_BAD_FORMAT);
-  setStatusDetail(std::string(path) + ": decoding: " + problem);
-  return false;
+  return failWith(STATUS_BAD_FORMAT, std::string(path) + ": decoding: " + problem);
 }
 
 // The open file, closed on every path.
@@ -270,16 +268,13 @@ bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera) {
   if (file.fd() < 0) return false;
   const std::string program = expectedDecoderProgramPath();
   if (!isExecutableFile(program)) {
-    setStatus(STATUS_READ_ERROR);
-    setStatusDetail("Installation fault: no image decoder program at " + program);
-    return false;
+    return failWith(STATUS_READ_ERROR,
+                    "Installation fault: no image decoder program at " + program);
   }
   DecoderRun decoder;
   if (!decoder.start(program, path, file.fd())) {
-    setStatus(STATUS_READ_ERROR);
-    setStatusDetail(std::string(path) + ": decoding: the decoder helper " + program +
-                    " could not be started");
-    return false;
+    return failWith(STATUS_READ_ERROR, std::string(path) + ": decoding: the decoder helper " +
+                                           program + " could not be started");
   }
   DecodeAnswerBytes bytes;
   DecodeAnswerHeader header;
@@ -300,9 +295,8 @@ bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera) {
     return badAnswer(path, UNSOUND_ANSWER);
   }
   if (header.status != STATUS_OK) {
-    setStatus(header.status);
-    setStatusDetail(detail.empty() ? std::string(path) : std::string(path) + ": " + detail);
-    return false;
+    return failWith(header.status,
+                    detail.empty() ? std::string(path) : std::string(path) + ": " + detail);
   }
   Image decoded(header.width, header.height, header.bitsPerPixel, std::move(pixels));
   if (header.bytesPerPixel == 1) {
