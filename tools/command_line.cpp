@@ -109,9 +109,6 @@ bool applySetting(Settings& settings, const std::string& name, const std::string
 
 namespace {
 
-// Text of the options, one place for the parser and --help.
-constexpr const char* TOOL_NAME = "vorn-rador-process";
-
 bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& commandLine,
                   std::string& error);
 

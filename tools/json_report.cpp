@@ -149,7 +149,7 @@ Json sceneReport(const ReportInput& in) {
   }
   json report = {
       {"schemaVersion", JSON_SCHEMA_VERSION},
-      {"tool", {{"name", "vorn-rador-process"}, {"version", VORN_VERSION}}},
+      {"tool", {{"name", TOOL_NAME}, {"version", VORN_VERSION}}},
       {"input", in.input},
       {"image", {{"width", scene.imageWidth}, {"height", scene.imageHeight}}},
       {"camera",

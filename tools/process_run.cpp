@@ -172,7 +172,8 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   SceneResult result;
   const std::vector<std::string> warnings = sceneWarnings(scene, report);
   for (const std::string& warning : warnings) {
-    result.messages += "vorn-rador-process: warning: " + warning + " (" + job.images.back() + ")\n";
+    result.messages +=
+        std::string(TOOL_NAME) + ": warning: " + warning + " (" + job.images.back() + ")\n";
   }
   if (c.json) {
     // Placed as the texture run placed them, which succeeded.
