@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/descriptor_io.h"
 #include "core/image_limits.h"
 
 namespace vorn {
@@ -28,19 +29,6 @@ T get(const DecodeAnswerBytes& bytes, std::size_t offset) {
   T value;
   std::memcpy(&value, bytes.data() + offset, sizeof value);
   return value;
-}
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= std::size_t(written);
-  }
-  return true;
 }
 
 // Hands the pages of the bytes to a pipe rather than copying them into it, so the reader's copy

@@ -355,12 +355,6 @@ const char* devilErrorText(ILenum error) {
   }
 }
 
-bool refuseFile(StatusCode status, const std::string& detail) {
-  setStatus(status);
-  setStatusDetail(detail);
-  return false;
-}
-
 // Hands the picture on upright: stored rows of another orientation are turned first.
 bool useUpright(DecodedPicture picture, Orientation orientation,
                 const std::function<bool(const DecodedPicture&)>& use) {
@@ -401,8 +395,8 @@ bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
   if (announcedImageSize(bytes.data(), bytes.size(), hasTgaExtension(name), announcedWidth,
                          announcedHeight) &&
       !imageSizeWithinLimits(announcedWidth, announcedHeight)) {
-    return refuseFile(STATUS_BAD_FORMAT,
-                      "checking the size: " + imageSizeLimitText(announcedWidth, announcedHeight));
+    return failWith(STATUS_BAD_FORMAT,
+                    "checking the size: " + imageSizeLimitText(announcedWidth, announcedHeight));
   }
   Pnm16Picture pnm;
   switch (readPnm16(bytes.data(), bytes.size(), pnm)) {
@@ -412,7 +406,7 @@ bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
   }
   rewriteBmpWithBasicHeader(bytes);
   if (bytes.empty() || bytes.size() > std::numeric_limits<ILuint>::max()) {
-    return refuseFile(STATUS_BAD_FORMAT, "decoding: the file is empty or too large");
+    return failWith(STATUS_BAD_FORMAT, "decoding: the file is empty or too large");
   }
 
   BoundDevilImage devilImage;
@@ -422,14 +416,14 @@ bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
   ILenum fileType = name != nullptr ? ilTypeFromExt(name) : IL_TYPE_UNKNOWN;
   if (fileType == IL_TYPE_UNKNOWN) fileType = ilDetermineTypeL(bytes.data(), ILuint(bytes.size()));
   if (fileType == IL_TYPE_UNKNOWN) {
-    return refuseFile(STATUS_BAD_FORMAT, "decoding: the file's format is not recognised");
+    return failWith(STATUS_BAD_FORMAT, "decoding: the file's format is not recognised");
   }
   if (!ilLoadL(fileType, bytes.data(), ILuint(bytes.size()))) {
     const ILenum error = takeDevilError();
-    return refuseFile(error == IL_COULD_NOT_OPEN_FILE || error == IL_FILE_READ_ERROR
-                          ? STATUS_READ_ERROR
-                          : STATUS_BAD_FORMAT,
-                      std::string("decoding: ") + devilErrorText(error));
+    return failWith(error == IL_COULD_NOT_OPEN_FILE || error == IL_FILE_READ_ERROR
+                        ? STATUS_READ_ERROR
+                        : STATUS_BAD_FORMAT,
+                    std::string("decoding: ") + devilErrorText(error));
   }
   // 16-bit samples keep their high byte; gray with alpha becomes RGBA, which keeps both.
   const ILint sampleType = ilGetInteger(IL_IMAGE_TYPE);
@@ -439,26 +433,26 @@ bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
   if (sampleType == IL_UNSIGNED_SHORT || (sampleType == IL_UNSIGNED_BYTE && grayAlpha)) {
     if (!ilConvertImage(ILenum(format), IL_UNSIGNED_BYTE)) {
       takeDevilError();
-      return refuseFile(STATUS_BAD_FORMAT, "decoding: the samples could not be made 8-bit");
+      return failWith(STATUS_BAD_FORMAT, "decoding: the samples could not be made 8-bit");
     }
   } else if (sampleType != IL_UNSIGNED_BYTE) {
-    return refuseFile(STATUS_BAD_FORMAT,
-                      "decoding: samples that are neither 8- nor 16-bit integers");
+    return failWith(STATUS_BAD_FORMAT,
+                    "decoding: samples that are neither 8- nor 16-bit integers");
   }
   const ILint newWidth = ilGetInteger(IL_IMAGE_WIDTH);
   const ILint newHeight = ilGetInteger(IL_IMAGE_HEIGHT);
   const ILint bits = ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
   const ILint bytesEach = bits < 8 ? 1 : bits / 8;
   if (newWidth <= 0 || newHeight <= 0) {
-    return refuseFile(STATUS_BAD_FORMAT, "decoding: a picture of no pixels");
+    return failWith(STATUS_BAD_FORMAT, "decoding: a picture of no pixels");
   }
   if (!imageSizeWithinLimits(newWidth, newHeight)) {
-    return refuseFile(STATUS_BAD_FORMAT,
-                      "checking the size: " + imageSizeLimitText(newWidth, newHeight));
+    return failWith(STATUS_BAD_FORMAT,
+                    "checking the size: " + imageSizeLimitText(newWidth, newHeight));
   }
   if (bytesEach != 1 && bytesEach != 3 && bytesEach != 4) {
-    return refuseFile(STATUS_BAD_FORMAT,
-                      "decoding: " + std::to_string(bits) + " bits a pixel are not supported");
+    return failWith(STATUS_BAD_FORMAT,
+                    "decoding: " + std::to_string(bits) + " bits a pixel are not supported");
   }
 
   DecodedPicture picture;
@@ -471,7 +465,7 @@ bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
   if (bytesEach == 3 || bytesEach == 4) {
     if (!ilConvertImage(bytesEach == 3 ? IL_RGB : IL_RGBA, IL_UNSIGNED_BYTE)) {
       takeDevilError();
-      return refuseFile(STATUS_BAD_FORMAT, "decoding: the pixels could not be made RGB");
+      return failWith(STATUS_BAD_FORMAT, "decoding: the pixels could not be made RGB");
     }
     picture.bitsPerPixel = bytesEach == 3 ? 24 : 32;
   } else {
@@ -481,7 +475,7 @@ bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
     std::uint8_t paletteBits = 0;
     while (entries < std::uint32_t(std::max(colours, 1))) entries <<= 1, ++paletteBits;
     if (paletteBits > 8) {
-      return refuseFile(STATUS_BAD_FORMAT, "decoding: a palette of more than 256 colours");
+      return failWith(STATUS_BAD_FORMAT, "decoding: a palette of more than 256 colours");
     }
     picture.bitsPerPixel = paletteBits;
     picture.paletteHasAlpha = type == IL_PAL_RGBA32 || type == IL_PAL_BGRA32;
@@ -495,7 +489,7 @@ bool decodeImageBytes(std::vector<std::uint8_t>& bytes, const char* name,
   picture.pixels = ilGetData();
   if (picture.pixels == nullptr) {
     takeDevilError();
-    return refuseFile(STATUS_BAD_FORMAT, "decoding: the decoder gave no pixels");
+    return failWith(STATUS_BAD_FORMAT, "decoding: the decoder gave no pixels");
   }
   const PhotoMetadata metadata =
       readPhotoMetadata(bytes.data(), bytes.size(), picture.width, picture.height);

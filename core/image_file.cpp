@@ -15,12 +15,6 @@ namespace vorn {
 
 namespace {
 
-bool refuse(StatusCode status, std::string detail) {
-  setStatus(status);
-  setStatusDetail(std::move(detail));
-  return false;
-}
-
 std::string tooLarge() {
   return "the file is larger than " + std::to_string(MAX_IMAGE_FILE_BYTES) +
          " bytes, the most an image file may have";
@@ -30,13 +24,13 @@ std::string tooLarge() {
 
 int openImageFile(const char* path) {
   if (path == nullptr) {
-    refuse(STATUS_READ_ERROR, "no file name");
+    failWith(STATUS_READ_ERROR, "no file name");
     return -1;
   }
   // O_NONBLOCK: opening a FIFO does not wait for a writer, so it can be refused at once.
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    refuse(STATUS_READ_ERROR, std::string(path) + ": opening: " + std::strerror(errno));
+    failWith(STATUS_READ_ERROR, std::string(path) + ": opening: " + std::strerror(errno));
     return -1;
   }
   struct stat info;
@@ -54,7 +48,7 @@ int openImageFile(const char* path) {
   }
   if (!problem.empty()) {
     ::close(fd);
-    refuse(status, std::string(path) + ": " + problem);
+    failWith(status, std::string(path) + ": " + problem);
     return -1;
   }
   // A regular file never blocks; the flag is dropped so reads behave as usual.
@@ -68,14 +62,14 @@ bool readImageBytes(int fd, std::vector<std::uint8_t>& bytes) {
   const std::size_t expected =
       ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 ? std::size_t(info.st_size)
                                                                         : 0;
-  if (expected > MAX_IMAGE_FILE_BYTES) return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
+  if (expected > MAX_IMAGE_FILE_BYTES) return failWith(STATUS_BAD_FORMAT, "reading: " + tooLarge());
   // One byte beyond the limit tells a file that has grown too large.
   bytes.resize(expected > 0 ? expected + 1 : std::size_t(1) << 16);
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
       if (bytes.size() > MAX_IMAGE_FILE_BYTES) {
-        return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
+        return failWith(STATUS_BAD_FORMAT, "reading: " + tooLarge());
       }
       bytes.resize(std::min(bytes.size() * 2, MAX_IMAGE_FILE_BYTES + 1));
     }
@@ -84,14 +78,14 @@ bool readImageBytes(int fd, std::vector<std::uint8_t>& bytes) {
       if (errno == EINTR) continue;
       const int error = errno;
       bytes.clear();
-      return refuse(STATUS_READ_ERROR, std::string("reading: ") + std::strerror(error));
+      return failWith(STATUS_READ_ERROR, std::string("reading: ") + std::strerror(error));
     }
     if (got == 0) break;
     filled += std::size_t(got);
   }
   if (filled > MAX_IMAGE_FILE_BYTES) {
     bytes.clear();
-    return refuse(STATUS_BAD_FORMAT, "reading: " + tooLarge());
+    return failWith(STATUS_BAD_FORMAT, "reading: " + tooLarge());
   }
   bytes.resize(filled);
   return true;

@@ -29,6 +29,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The detail of an answer the checks refuse, and of a failure no other reason explains.
+constexpr const char* UNSOUND_ANSWER = "the decoder helper sent an answer that is not sound";
+// The detail of a decoder still running at the deadline.
+constexpr const char* OUT_OF_TIME = "the decoder helper ran out of time";
+
 std::string& decoderOverride() {
   static std::string path;
   return path;
@@ -141,7 +146,7 @@ class DecoderRun {
     } else {
       while (!exited()) {
         if (Clock::now() >= deadline_) {
-          problem_ = "the decoder helper ran out of time";
+          problem_ = OUT_OF_TIME;
           return false;
         }
         const timespec nap{0, 1000000};
@@ -161,7 +166,7 @@ class DecoderRun {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
       if (left <= 0) {
-        problem_ = "the decoder helper ran out of time";
+        problem_ = OUT_OF_TIME;
         return false;
       }
       pollfd entry{fd, POLLIN, 0};
@@ -206,13 +211,11 @@ class DecoderRun {
   int answer_ = -1;
   int pidfd_ = -1;
   Clock::time_point deadline_;
-  const char* problem_ = "the decoder helper sent an answer that is not sound";
+  const char* problem_ = UNSOUND_ANSWER;
 };
 
 bool badAnswer(const char* path, const char* problem) {
-  setStatus(STATUS_BAD_FORMAT);
-  setStatusDetail(std::string(path) + ": decoding: " + problem);
-  return false;
+  return failWith(STATUS_BAD_FORMAT, std::string(path) + ": decoding: " + problem);
 }
 
 // The open file, closed on every path.
@@ -265,22 +268,19 @@ bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera) {
   if (file.fd() < 0) return false;
   const std::string program = expectedDecoderProgramPath();
   if (!isExecutableFile(program)) {
-    setStatus(STATUS_READ_ERROR);
-    setStatusDetail("Installation fault: no image decoder program at " + program);
-    return false;
+    return failWith(STATUS_READ_ERROR,
+                    "Installation fault: no image decoder program at " + program);
   }
   DecoderRun decoder;
   if (!decoder.start(program, path, file.fd())) {
-    setStatus(STATUS_READ_ERROR);
-    setStatusDetail(std::string(path) + ": decoding: the decoder helper " + program +
-                    " could not be started");
-    return false;
+    return failWith(STATUS_READ_ERROR, std::string(path) + ": decoding: the decoder helper " +
+                                           program + " could not be started");
   }
   DecodeAnswerBytes bytes;
   DecodeAnswerHeader header;
   if (!decoder.read(bytes.data(), bytes.size())) return badAnswer(path, decoder.problem());
   if (!decodeAnswerHeader(bytes, header)) {
-    return badAnswer(path, "the decoder helper sent an answer that is not sound");
+    return badAnswer(path, UNSOUND_ANSWER);
   }
   // The sizes are checked, so these allocations are bounded by the picture limits.
   std::string detail(header.detailSize, '\0');
@@ -292,12 +292,11 @@ bool loadImageIsolated(const char* path, Image& image, PhotoCamera* camera) {
     return badAnswer(path, decoder.problem());
   }
   if (!detailTextIsSound(detail)) {
-    return badAnswer(path, "the decoder helper sent an answer that is not sound");
+    return badAnswer(path, UNSOUND_ANSWER);
   }
   if (header.status != STATUS_OK) {
-    setStatus(header.status);
-    setStatusDetail(detail.empty() ? std::string(path) : std::string(path) + ": " + detail);
-    return false;
+    return failWith(header.status,
+                    detail.empty() ? std::string(path) : std::string(path) + ": " + detail);
   }
   Image decoded(header.width, header.height, header.bitsPerPixel, std::move(pixels));
   if (header.bytesPerPixel == 1) {

@@ -53,7 +53,8 @@ void forEachBandOf(std::size_t count, std::size_t bands, Body&& body) {
     if (count != 0) body(std::size_t(0), std::size_t(0), count);
     return;
   }
-  if (threadCount() <= 1) {
+  const int threads = threadCount();
+  if (threads <= 1) {
     for (std::size_t b = 0; b < bands; ++b) {
       body(b, bandBegin(count, bands, b), bandBegin(count, bands, b + 1));
     }
@@ -61,7 +62,6 @@ void forEachBandOf(std::size_t count, std::size_t bands, Body&& body) {
   }
   noteParallelLoop();
   // Always the whole team: the runtime then keeps its threads from loop to loop.
-  const int threads = threadCount();
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (std::ptrdiff_t b = 0; b < std::ptrdiff_t(bands); ++b) {
     body(std::size_t(b), bandBegin(count, bands, std::size_t(b)),

@@ -56,4 +56,10 @@ void setStatusDetail(std::string detail) { pendingDetail() = std::move(detail); 
 
 const std::string& statusDetail() { return pendingDetail(); }
 
+bool failWith(StatusCode code, std::string detail) {
+  setStatus(code);
+  setStatusDetail(std::move(detail));
+  return false;
+}
+
 }  // namespace vorn

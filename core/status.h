@@ -38,5 +38,7 @@ void statusMessage(StatusCode code, char* buffer, std::size_t size);
 // which stage. Shown after the message; empty when there is nothing to add. takeStatus clears it.
 void setStatusDetail(std::string detail);
 const std::string& statusDetail();
+// Stores the code and its detail and returns false, so that a refusing function can end with it.
+bool failWith(StatusCode code, std::string detail);
 
 }  // namespace vorn

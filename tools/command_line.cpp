@@ -109,9 +109,6 @@ bool applySetting(Settings& settings, const std::string& name, const std::string
 
 namespace {
 
-// Text of the options, one place for the parser and --help.
-constexpr const char* TOOL_NAME = "vorn-rador-process";
-
 bool parseWithCli(const std::vector<std::string>& arguments, CommandLine& commandLine,
                   std::string& error);
 
@@ -236,10 +233,9 @@ bool checkCommandLine(CommandLine& c, std::string& error) {
     for (std::size_t i = 0; i < c.images.size(); ++i) {
       names.push_back(outputName(c.nameTemplate, c.images[i], i + 1));
     }
-    std::vector<std::string> sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    const auto twin = std::adjacent_find(sorted.begin(), sorted.end());
-    if (twin != sorted.end()) {
+    std::sort(names.begin(), names.end());
+    const auto twin = std::adjacent_find(names.begin(), names.end());
+    if (twin != names.end()) {
       error = "two images would write the same output '" + *twin +
               "'; give --name a template with {index}";
       return false;

@@ -14,6 +14,9 @@
 
 namespace vorn::tools {
 
+// The tool's name, as its messages, --help, --version and the JSON report give it.
+constexpr const char* TOOL_NAME = "vorn-rador-process";
+
 // The tool's exit codes.
 constexpr int EXIT_SUCCESS_CODE = 0;
 constexpr int EXIT_SYSTEM_FAILURE = 1;    // a file could not be written, memory ran out

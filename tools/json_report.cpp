@@ -112,8 +112,6 @@ json objectsReport(const std::vector<ForegroundObject>& objects) {
 
 }  // namespace
 
-FocalSource focalSourceOf(const DetectionReport& detection) { return detection.focalSource; }
-
 const char* focalSourceName(FocalSource source) {
   switch (source) {
     case FocalSource::ASSUMED:
@@ -130,7 +128,7 @@ const char* focalSourceName(FocalSource source) {
 
 std::vector<std::string> sceneWarnings(const TipScene& scene, const DetectionReport& detection) {
   std::vector<std::string> warnings;
-  if (focalSourceOf(detection) == FocalSource::ASSUMED) warnings.push_back(WARNING_ASSUMED_FOCAL);
+  if (detection.focalSource == FocalSource::ASSUMED) warnings.push_back(WARNING_ASSUMED_FOCAL);
   if (texturedPolygons(scene) == 0) warnings.push_back(WARNING_NO_TEXTURE);
   return warnings;
 }
@@ -151,13 +149,13 @@ Json sceneReport(const ReportInput& in) {
   }
   json report = {
       {"schemaVersion", JSON_SCHEMA_VERSION},
-      {"tool", {{"name", "vorn-rador-process"}, {"version", VORN_VERSION}}},
+      {"tool", {{"name", TOOL_NAME}, {"version", VORN_VERSION}}},
       {"input", in.input},
       {"image", {{"width", scene.imageWidth}, {"height", scene.imageHeight}}},
       {"camera",
        {{"focalLengthPixels", double(scene.focalLength) * scene.imageHeight / 2.0},
         {"fieldOfViewDegrees", decimal(scene.detectedFov)},
-        {"focalLengthSource", focalSourceName(focalSourceOf(detection))},
+        {"focalLengthSource", focalSourceName(detection.focalSource)},
         {"principalPoint", {scene.imageWidth / 2.0, scene.imageHeight / 2.0}},
         {"rotation", {{"convention", ROTATION_CONVENTION}, {"matrix", matrix}}}}},
       {"vanishingPoints", points},

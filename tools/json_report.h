@@ -31,12 +31,10 @@ struct ReportInput {
   std::vector<ForegroundObject> objects;
 };
 
-// Measured from the lines; assumed from the fieldOfView setting in a one-point view, whose
-// lines cannot tell the focal length; the photograph's EXIF focal length; the one given with
-// --focal.
-FocalSource focalSourceOf(const DetectionReport& detection);
-
-// Its name in the report: "measured", "assumed", "exif", "given".
+// The name in the report of where the focal length came from (DetectionReport::focalSource):
+// "measured" from the lines; "assumed" from the fieldOfView setting in a one-point view, whose
+// lines cannot tell the focal length; "exif" from the photograph's EXIF focal length; "given"
+// with --focal.
 const char* focalSourceName(FocalSource source);
 
 // The warnings a run deserves: an assumed focal length, a scene without any texture.

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   vorn::tools::CommandLine commandLine;
   std::string error;
   if (!vorn::tools::parseCommandLine(arguments, commandLine, error)) {
-    std::cerr << "vorn-rador-process: " << error << "\n"
-              << "Try 'vorn-rador-process --help'.\n";
+    std::cerr << vorn::tools::TOOL_NAME << ": " << error << "\n"
+              << "Try '" << vorn::tools::TOOL_NAME << " --help'.\n";
     return vorn::tools::EXIT_BAD_COMMAND_LINE;
   }
   if (commandLine.help) {

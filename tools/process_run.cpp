@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "core/context.h"
+#include "core/descriptor_io.h"
 #include "core/focal_prior.h"
 #include "core/image_list.h"
 #include "core/memory_budget.h"
@@ -171,7 +172,8 @@ SceneResult runScene(const CommandLine& c, const SceneJob& job, std::ostream* pr
   SceneResult result;
   const std::vector<std::string> warnings = sceneWarnings(scene, report);
   for (const std::string& warning : warnings) {
-    result.messages += "vorn-rador-process: warning: " + warning + " (" + job.images.back() + ")\n";
+    result.messages +=
+        std::string(TOOL_NAME) + ": warning: " + warning + " (" + job.images.back() + ")\n";
   }
   if (c.json) {
     // Placed as the texture run placed them, which succeeded.
@@ -245,17 +247,6 @@ SceneResult decode(const std::string& answer, const std::string& image) {
   return result;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
 // A worker process running one image of the batch.
 struct Worker {
   pid_t pid = -1;
@@ -278,9 +269,10 @@ bool startWorker(const CommandLine& c, std::size_t index, Worker& worker) {
   if (pid == 0) {
     ::close(pipeFds[0]);
     const SceneResult result = runScene(c, batchJob(c, index), nullptr);
+    const std::string answer = encode(result);
     // _exit: the worker leaves without the exit handlers and destructors of the parent's
     // copy of the process.
-    ::_exit(writeAll(pipeFds[1], encode(result)) ? 0 : 1);
+    ::_exit(writeAll(pipeFds[1], answer.data(), answer.size()) ? 0 : 1);
   }
   ::close(pipeFds[1]);
   worker = Worker{pid, pipeFds[0], index, ""};
