@@ -110,7 +110,8 @@ ChunkResult writeChunks(AtomicFileWriter& file, const TipScene& scene,
   // Compared as unsigned, as the file stores them.
   const std::uint32_t width = std::uint32_t(scene.imageWidth);
   const std::uint32_t height = std::uint32_t(scene.imageHeight);
-  ChunkResult result = writeChunk(file, CHUNK_IMAGE_SIZE, width >= 4 && height >= 4,
+  const bool sizeValid = width >= MIN_SCENE_IMAGE_SIDE && height >= MIN_SCENE_IMAGE_SIDE;
+  ChunkResult result = writeChunk(file, CHUNK_IMAGE_SIZE, sizeValid,
                                   [&] { return Bytes().u32(width).u32(height).writeTo(file); });
   if (result != ChunkResult::DONE) return result;
 
@@ -148,8 +149,8 @@ ChunkResult writeChunks(AtomicFileWriter& file, const TipScene& scene,
     if (result != ChunkResult::DONE) return result;
   }
 
-  const bool cameraValid =
-      scene.focalLength > 0.0f && scene.detectedFov > 0.0f && scene.detectedFov < 180.0f;
+  const bool cameraValid = scene.focalLength > 0.0f && scene.detectedFov > 0.0f &&
+                           scene.detectedFov < MAX_SCENE_FIELD_OF_VIEW;
   result = writeChunk(file, CHUNK_CAMERA, cameraValid, [&] {
     return Bytes().f32(scene.focalLength).f32(scene.detectedFov).writeTo(file);
   });
