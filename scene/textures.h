@@ -35,8 +35,8 @@ std::int32_t textureSide(double extent, std::int32_t maxSize);
 // Status 5 (textures unchanged) for a missing array, f <= 0 or not finite, a corner index
 // outside 0..7, an empty photograph or a maxTextureSize below 1.
 [[nodiscard]] bool extractTextures(SceneTextures* textures, const Image& photograph,
-                     const float (*sceneVertices)[3], const std::int32_t (*polygons)[4],
-                                   float focalLength);
+                                   const float (*sceneVertices)[3],
+                                   const std::int32_t (*polygons)[4], float focalLength);
 
 // The same with the scene's own vertices, polygons, focal length and textures.
 [[nodiscard]] bool extractTextures(TipScene& scene, const Image& photograph);
