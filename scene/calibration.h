@@ -30,6 +30,7 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951307855;
 
 // The same, written into the scene's focalLength, detectedFov and rotation.
 [[nodiscard]] bool calibrateCamera(TipSceneRecord& scene, const VanishingPoint* points,
-                     const std::uint8_t* infinite, std::uint32_t width, std::uint32_t height);
+                                   const std::uint8_t* infinite, std::uint32_t width,
+                                   std::uint32_t height);
 
 }  // namespace vorn

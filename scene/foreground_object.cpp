@@ -18,8 +18,6 @@ constexpr double LEAST_HORIZONTAL_VIEW = 1e-6;
 
 constexpr Vec3 UP = {0.0, 1.0, 0.0};
 
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 Vec3 scaled(const Vec3& v, double s) { return {v[0] * s, v[1] * s, v[2] * s}; }
 
 Vec3 sum(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }

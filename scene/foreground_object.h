@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/tip_scene.h"
+#include "detect/vector3.h"
 
 namespace vorn {
 
 // Fewest points of an object's outline.
 constexpr std::size_t MIN_OBJECT_POINTS = 3;
 
-using Vec3 = std::array<double, 3>;
+using Vec3 = Vector3;
 
 // An object placed in the box frame (x right, y up, z toward the viewer, the viewer at the
 // origin).
@@ -39,7 +40,7 @@ struct ForegroundObject {
 // The camera an object is seen through: the scene's calibration and photograph size.
 struct ObjectCamera {
   double focalLength;        // units of half the image height
-  std::array<double, 9> rotation;  // row-major, box frame to camera frame
+  Matrix3 rotation;          // row-major, box frame to camera frame
   double imageWidth;
   double imageHeight;
   double floorDistance;      // the floor is the plane y = -floorDistance

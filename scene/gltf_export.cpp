@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/status.h"
 #include "scene/scene_objects.h"
+#include "scene/textures.h"
 
 namespace vorn {
 
@@ -149,26 +150,18 @@ bool encoded(bool ok, const std::vector<std::uint8_t>& bytes) {
   return false;
 }
 
-// Every existing wall texture as JPEG, in polygon order; a texture of another depth is
-// exported from a 24-bit copy. False with the encoder's status mapped to 11.
+// Every existing wall texture as JPEG (scene/textures.h), in polygon order. False with status
+// 11 when one cannot be encoded.
 bool addWalls(const TipScene& scene, std::vector<Rectangle>& out) {
+  JpegTextures jpeg = encodeTexturesAsJpeg(scene.textures);
   for (int p = 0; p < POLYGON_COUNT; ++p) {
-    const Image* texture = scene.textures[p].get();
-    if (texture == nullptr) continue;
-    Rectangle wall{POLYGON_NAMES[p], {}, {}, false};
+    if (scene.textures[p] == nullptr) continue;
+    Rectangle wall{POLYGON_NAMES[p], {}, std::move(jpeg.jpeg[p]), false};
     for (int k = 0; k < 4; ++k) {
       const float* corner = scene.boxVertices[scene.polygons[p][k]];
       wall.corners[k] = {corner[0], corner[1], corner[2]};
     }
-    bool ok;
-    if (texture->bitsPerPixel == 24) {
-      ok = encodeJpeg(*texture, wall.image);
-    } else {
-      Image rgb(*texture);
-      rgb.convertToRgb24();
-      ok = encodeJpeg(rgb, wall.image);
-    }
-    if (!encoded(ok, wall.image)) return false;
+    if (!encoded(jpeg.encoded[p], wall.image)) return false;
     out.push_back(std::move(wall));
   }
   return true;

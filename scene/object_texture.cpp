@@ -17,8 +17,6 @@ namespace vorn {
 
 namespace {
 
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 // Even-odd rule: (x, y) is inside the polygon of those vertices.
 bool insidePolygon(const std::vector<double>& xs, const std::vector<double>& ys, double x,
                    double y) {

@@ -3,17 +3,14 @@
 // written.
 #include "scene/scene_file.h"
 
-#include <array>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/image.h"
-#include "core/jpeg_encoder.h"
-#include "core/parallel.h"
 #include "core/status.h"
+#include "scene/textures.h"
 
 namespace vorn {
 
@@ -58,59 +55,27 @@ ChunkResult writeChunk(AtomicFileWriter& file, std::uint16_t tag, bool valid, Bo
   return body() ? ChunkResult::DONE : ChunkResult::IO_ERROR;
 }
 
-// The textures' JPEG bytes, all encoded before the file is written (side by side: the
-// encodings are independent), then written in the file's order.
-struct EncodedTextures {
-  std::array<std::vector<std::uint8_t>, POLYGON_COUNT> jpeg;
-  std::array<bool, POLYGON_COUNT> encoded{};
-};
-
-EncodedTextures encodeTextures(const TipScene& scene) {
-  // A texture of another depth is encoded from a 24-bit copy, made here on this thread
-  // (images are created on the calling thread only).
-  std::array<std::unique_ptr<Image>, POLYGON_COUNT> converted;
-  std::array<const Image*, POLYGON_COUNT> sources{};
-  for (std::size_t index = 0; index < POLYGON_COUNT; ++index) {
-    const Image* texture = scene.textures[index].get();
-    if (texture == nullptr) continue;
-    if (texture->bitsPerPixel != 24) {
-      converted[index] = std::make_unique<Image>(*texture);
-      converted[index]->convertToRgb24();
-      texture = converted[index].get();
-    }
-    // A depth that has no 24-bit form cannot be encoded.
-    if (texture->bitsPerPixel == 24) sources[index] = texture;
-  }
-  EncodedTextures encoded;
-  forEachItem(POLYGON_COUNT, [&](std::size_t index) {
-    const Image* texture = sources[index];
-    encoded.encoded[index] =
-        texture != nullptr &&
-        encodeRgbJpeg(texture->pixels.get(), texture->width, texture->height,
-                      encoded.jpeg[index]) &&
-        encoded.jpeg[index].size() <= std::numeric_limits<std::uint32_t>::max();
-  });
-  return encoded;
-}
-
 ChunkResult writeTexture(AtomicFileWriter& file, std::uint32_t index,
-                         const EncodedTextures& textures) {
+                         const JpegTextures& textures) {
   return writeChunk(file, CHUNK_TEXTURE, index < POLYGON_COUNT, [&] {
-    if (!textures.encoded[index]) return false;
     const std::vector<std::uint8_t>& jpeg = textures.jpeg[index];
+    if (!textures.encoded[index] || jpeg.size() > std::numeric_limits<std::uint32_t>::max()) {
+      return false;
+    }
     return Bytes().u32(index).u32(std::uint32_t(jpeg.size())).writeTo(file) &&
            file.write(jpeg.data(), jpeg.size());
   });
 }
 
 ChunkResult writeChunks(AtomicFileWriter& file, const TipScene& scene,
-                        const EncodedTextures& textures) {
+                        const JpegTextures& textures) {
   if (!file.write(SCENE_FILE_MAGIC, sizeof SCENE_FILE_MAGIC)) return ChunkResult::IO_ERROR;
 
   // Compared as unsigned, as the file stores them.
   const std::uint32_t width = std::uint32_t(scene.imageWidth);
   const std::uint32_t height = std::uint32_t(scene.imageHeight);
-  ChunkResult result = writeChunk(file, CHUNK_IMAGE_SIZE, width >= 4 && height >= 4,
+  const bool sizeValid = width >= MIN_SCENE_IMAGE_SIDE && height >= MIN_SCENE_IMAGE_SIDE;
+  ChunkResult result = writeChunk(file, CHUNK_IMAGE_SIZE, sizeValid,
                                   [&] { return Bytes().u32(width).u32(height).writeTo(file); });
   if (result != ChunkResult::DONE) return result;
 
@@ -148,8 +113,8 @@ ChunkResult writeChunks(AtomicFileWriter& file, const TipScene& scene,
     if (result != ChunkResult::DONE) return result;
   }
 
-  const bool cameraValid =
-      scene.focalLength > 0.0f && scene.detectedFov > 0.0f && scene.detectedFov < 180.0f;
+  const bool cameraValid = scene.focalLength > 0.0f && scene.detectedFov > 0.0f &&
+                           scene.detectedFov < MAX_SCENE_FIELD_OF_VIEW;
   result = writeChunk(file, CHUNK_CAMERA, cameraValid, [&] {
     return Bytes().f32(scene.focalLength).f32(scene.detectedFov).writeTo(file);
   });
@@ -171,7 +136,7 @@ bool writeSceneFile(const std::string& fileName, const TipScene& scene) {
     return false;
   }
   // On every failure the writer removes its temporary file and the target stays untouched.
-  const ChunkResult result = writeChunks(file, scene, encodeTextures(scene));
+  const ChunkResult result = writeChunks(file, scene, encodeTexturesAsJpeg(scene.textures));
   if (result == ChunkResult::INVALID) {
     file.abandon();
     setStatus(STATUS_INVALID_ARGUMENT);

@@ -21,6 +21,11 @@ constexpr std::uint16_t CHUNK_TEXTURE = 0x0300;
 constexpr std::uint16_t CHUNK_CAMERA = 0x0400;
 constexpr std::uint16_t CHUNK_ROTATION = 0x0410;
 
+// The smallest image side and the field of view (degrees, not reached) of a scene the file
+// holds: the writer refuses other scenes and the reader other files.
+constexpr std::uint32_t MIN_SCENE_IMAGE_SIDE = 4;
+constexpr float MAX_SCENE_FIELD_OF_VIEW = 180.0f;
+
 // Size of a file without textures; each texture adds 10 bytes and its JPEG.
 constexpr std::size_t SCENE_FILE_BASE_SIZE = 378;
 

@@ -20,8 +20,6 @@ namespace vorn {
 namespace {
 
 constexpr std::uint32_t CORNER_COUNT = 8;
-constexpr std::uint32_t MIN_IMAGE_SIDE = 4;
-constexpr float MAX_FIELD_OF_VIEW = 180.0f;
 constexpr std::uint8_t JPEG_START[] = {0xFF, 0xD8, 0xFF};
 
 class Cursor {
@@ -239,7 +237,7 @@ bool parseSceneFile(const std::uint8_t* bytes, std::size_t size, SceneFileConten
 
   if (!expectTag(in, CHUNK_IMAGE_SIZE, contents, refuse)) return false;
   if (!in.u32(contents.width) || !in.u32(contents.height)) return refuse("truncated image size");
-  if (contents.width < MIN_IMAGE_SIDE || contents.height < MIN_IMAGE_SIDE ||
+  if (contents.width < MIN_SCENE_IMAGE_SIDE || contents.height < MIN_SCENE_IMAGE_SIDE ||
       !imageSizeWithinLimits(contents.width, contents.height)) {
     return refuse("image size " + std::to_string(contents.width) + " x " +
                   std::to_string(contents.height));
@@ -286,7 +284,7 @@ bool parseSceneFile(const std::uint8_t* bytes, std::size_t size, SceneFileConten
   contents.focalLength = camera[0];
   contents.fieldOfView = camera[1];
   if (!(contents.focalLength > 0.0f)) return refuse("focal length not above 0");
-  if (!(contents.fieldOfView > 0.0f && contents.fieldOfView < MAX_FIELD_OF_VIEW)) {
+  if (!(contents.fieldOfView > 0.0f && contents.fieldOfView < MAX_SCENE_FIELD_OF_VIEW)) {
     return refuse("field of view outside 0..180");
   }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/jpeg_encoder.h"
 #include "core/parallel.h"
 #include "core/settings.h"
 #include "core/status.h"
@@ -276,6 +277,29 @@ bool extractTextures(SceneTextures* textures, const Image& photograph,
 bool extractTextures(TipScene& scene, const Image& photograph) {
   return extractTextures(&scene.textures, photograph, scene.sceneVertices, scene.polygons,
                          scene.focalLength);
+}
+
+JpegTextures encodeTexturesAsJpeg(const SceneTextures& textures) {
+  std::array<std::unique_ptr<Image>, POLYGON_COUNT> converted;
+  std::array<const Image*, POLYGON_COUNT> sources{};
+  for (std::size_t index = 0; index < POLYGON_COUNT; ++index) {
+    const Image* texture = textures[index].get();
+    if (texture == nullptr) continue;
+    if (texture->bitsPerPixel != 24) {
+      converted[index] = std::make_unique<Image>(*texture);
+      converted[index]->convertToRgb24();
+      texture = converted[index].get();
+    }
+    if (texture->bitsPerPixel == 24) sources[index] = texture;
+  }
+  JpegTextures encoded;
+  forEachItem(POLYGON_COUNT, [&](std::size_t index) {
+    const Image* texture = sources[index];
+    encoded.encoded[index] =
+        texture != nullptr && encodeRgbJpeg(texture->pixels.get(), texture->width,
+                                            texture->height, encoded.jpeg[index]);
+  });
+  return encoded;
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/image.h"
 #include "core/tip_scene.h"
@@ -34,10 +35,23 @@ std::int32_t textureSide(double extent, std::int32_t maxSize);
 // Status 5 (textures unchanged) for a missing array, f <= 0 or not finite, a corner index
 // outside 0..7, an empty photograph or a maxTextureSize below 1.
 [[nodiscard]] bool extractTextures(SceneTextures* textures, const Image& photograph,
-                     const float (*sceneVertices)[3], const std::int32_t (*polygons)[4],
-                                   float focalLength);
+                                   const float (*sceneVertices)[3],
+                                   const std::int32_t (*polygons)[4], float focalLength);
 
 // The same with the scene's own vertices, polygons, focal length and textures.
 [[nodiscard]] bool extractTextures(TipScene& scene, const Image& photograph);
+
+// The JPEG files of a scene's textures, by polygon.
+struct JpegTextures {
+  std::array<std::vector<std::uint8_t>, POLYGON_COUNT> jpeg;
+  // False where the polygon has no texture or its texture could not be encoded.
+  std::array<bool, POLYGON_COUNT> encoded{};
+};
+
+// Every existing texture encoded as JPEG, side by side (the encodings are independent); a
+// texture of another depth is encoded from a 24-bit copy made on the calling thread (images are
+// created on the calling thread only), and one without a 24-bit form is not encoded. Sets no
+// status: the writers report a failure as their own.
+JpegTextures encodeTexturesAsJpeg(const SceneTextures& textures);
 
 }  // namespace vorn
