@@ -22,11 +22,8 @@ Vec3 scaled(const Vec3& v, double s) { return {v[0] * s, v[1] * s, v[2] * s}; }
 
 Vec3 sum(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
-bool refuse(const std::string& detail) {
-  setStatus(STATUS_INVALID_ARGUMENT);
-  setStatusDetail(detail);
-  return false;
-}
+// Every refusal here is of an argument: status 5 with its detail.
+bool refuse(std::string detail) { return failWith(STATUS_INVALID_ARGUMENT, std::move(detail)); }
 
 bool cameraUsable(const ObjectCamera& camera) {
   const auto positive = [](double value) { return std::isfinite(value) && value > 0.0; };

@@ -6,6 +6,7 @@
 #include "scene/hole_fill.h"
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 
 #include "core/parallel.h"
@@ -32,11 +33,8 @@ constexpr int COARSEST_SWEEPS = 2000;
 // The fewest hidden texels worth a band of their own (a texel costs a few pixels' work).
 constexpr std::size_t FILL_GRAIN = MIN_BAND_PIXELS / 4;
 
-bool refuse(const char* detail) {
-  setStatus(STATUS_INVALID_ARGUMENT);
-  setStatusDetail(detail);
-  return false;
-}
+// Every refusal here is of an argument: status 5 with its detail.
+bool refuse(std::string detail) { return failWith(STATUS_INVALID_ARGUMENT, std::move(detail)); }
 
 // The hidden texels of a texture and of each coarser level: a texel of a level of half the size
 // stands for the (up to) four texels under it, and is hidden when all of them are (a coarser
